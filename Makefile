@@ -1,0 +1,34 @@
+# make run   - install what is missing, build, start the browser
+# make test  - install what is missing, build, run the whole test suite
+# make bench - build and run the benchmarks
+
+BUILD ?= build
+export QTWEBENGINE_DISABLE_SANDBOX := $(if $(filter 0,$(shell id -u)),1,$(QTWEBENGINE_DISABLE_SANDBOX))
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -G Ninja -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@cmake --build $(BUILD)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "Browser Tavex needs a display (X11 or Wayland), and none is set."; \
+		echo "Without one, run it under a virtual display:  xvfb-run -a $(BUILD)/browser-tavex"; \
+		exit 1; \
+	fi
+	@$(BUILD)/browser-tavex
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j2
+
+bench: build
+	@bench/startup/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

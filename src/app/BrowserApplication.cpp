@@ -1,0 +1,36 @@
+#include "BrowserApplication.h"
+
+#include "MainWindow.h"
+#include "PageList.h"
+#include "platform/Messages.h"
+
+#include <QIcon>
+
+BrowserApplication::BrowserApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("browser-tavex"));
+    setApplicationDisplayName(PageList::applicationTitle());
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("web-browser")));
+}
+
+void BrowserApplication::prepareEnvironment()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool BrowserApplication::notify(QObject *receiver, QEvent *event)
+{
+    bool handled = false;
+    Messages::runGuarded(nullptr, [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+int runBrowser(int argc, char **argv)
+{
+    BrowserApplication::prepareEnvironment();
+    BrowserApplication app(argc, argv);
+    MainWindow window(app.arguments().mid(1));
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. Its one addition: an exception that escapes an
+// event handler is shown as an error instead of ending the program.
+class BrowserApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    BrowserApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Settings the engine needs before the application object exists.
+    static void prepareEnvironment();
+};
+
+// The program: builds the main window, opens the command-line arguments and
+// runs until the window closes.
+int runBrowser(int argc, char **argv);

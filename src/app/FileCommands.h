@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class PageList;
+class RecentList;
+class QWidget;
+
+// Opening files and addresses into pages, and saving pages.
+class FileCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileCommands(PageList &pages, RecentList &recent, QWidget *window, QObject *parent = nullptr);
+
+    // Opens a file path or an address: selects the page already showing it,
+    // else reuses a blank active page or opens a new one. Returns false when
+    // a file name names no file (the user has been told).
+    bool OpenAddress(const QString &text);
+
+    void Open();                               // the Open dialog
+    void OpenRecent(const QString &entry);     // a recent-list entry
+    void Save();
+    void SavePageAs(int index);
+    void SaveAll();
+
+    static const QString kOpenFilter;
+    QString openDialogFolder() const { return m_openDialogFolder; }
+
+signals:
+    // A URL group file to open.
+    void openGroupRequested(const QString &path);
+    // After Save All: the group file, if one is current, wants writing again.
+    void allPagesSaved();
+
+private:
+    PageList &m_pages;
+    RecentList &m_recent;
+    QWidget *m_window;
+    QString m_openDialogFolder;
+};

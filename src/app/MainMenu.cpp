@@ -1,0 +1,125 @@
+#include "MainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+class MenuBuilder
+{
+public:
+    explicit MenuBuilder(QWidget *window)
+        : m_window(window)
+    {
+    }
+
+    QAction *item(QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}, bool checkable = false,
+                  bool checked = false)
+    {
+        QAction *action = menu->addAction(caption);
+        action->setShortcut(shortcut);
+        action->setCheckable(checkable);
+        action->setChecked(checked);
+        if (!shortcut.isEmpty())
+            m_window->addAction(action);
+        return action;
+    }
+
+    QAction *check(QMenu *menu, const QString &caption, bool checked = false, const QKeySequence &shortcut = {})
+    {
+        return item(menu, caption, shortcut, true, checked);
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
+
+MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
+{
+    MainMenu m;
+    MenuBuilder b(window);
+
+    QMenu *file = bar->addMenu(QObject::tr("&File"));
+    m.mniNew = b.item(file, QObject::tr("&New"), QKeySequence(QStringLiteral("Ctrl+N")));
+    m.mniOpen = b.item(file, QObject::tr("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
+    m.mniSave = b.item(file, QObject::tr("&Save"), QKeySequence(QStringLiteral("Ctrl+S")));
+    m.mniSaveAs = b.item(file, QObject::tr("Save &As..."));
+    m.mniSaveAll = b.item(file, QObject::tr("Save A&ll"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    m.mniSaveSnapshot = b.item(file, QObject::tr("Save Snapshot"), QKeySequence(QStringLiteral("F12")));
+    m.mniClose = b.item(file, QObject::tr("&Close"), QKeySequence(QStringLiteral("Ctrl+W")));
+    m.mniCloseAll = b.item(file, QObject::tr("Close All"), QKeySequence(QStringLiteral("Ctrl+Shift+W")));
+    file->addSeparator();
+    b.item(file, QObject::tr("Page Set&up"));
+    b.item(file, QObject::tr("&Print"));
+    b.item(file, QObject::tr("Print Pre&view"));
+    file->addSeparator();
+    m.mniRecent = file->addMenu(QObject::tr("&Recent"));
+    file->addSeparator();
+    b.item(file, QObject::tr("P&roperties"));
+    m.mniExit = b.item(file, QObject::tr("E&xit"), QKeySequence(QStringLiteral("Alt+F4")));
+
+    QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
+    b.item(edit, QObject::tr("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
+    b.item(edit, QObject::tr("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
+    b.item(edit, QObject::tr("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
+    b.item(edit, QObject::tr("&Delete"));
+    edit->addSeparator();
+    edit->addSeparator();
+    b.item(edit, QObject::tr("&Find..."), QKeySequence(QStringLiteral("Ctrl+F")));
+    edit->addSeparator();
+    b.item(edit, QObject::tr("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
+    edit->addSeparator();
+
+    QMenu *view = bar->addMenu(QObject::tr("&View"));
+    m.mniFullScreen = b.check(view, QObject::tr("&Full Screen"), false, QKeySequence(QStringLiteral("F11")));
+    m.mniAlwaysOnTop = b.check(view, QObject::tr("Always on &Top"));
+    m.mniHideCaption = b.check(view, QObject::tr("Tool &Window Mode"));
+    view->addSeparator();
+    QMenu *zoom = view->addMenu(QObject::tr("&Zoom"));
+    for (const char *level : {"50%", "100%", "200%"})
+        b.item(zoom, QString::fromLatin1(level));
+    view->addSeparator();
+    m.mniStatusbar = b.check(view, QObject::tr("&Status Bar"), true);
+    view->addSeparator();
+    m.mniViewMainMenu = b.check(view, QObject::tr("&Main Menu"), true);
+    m.mniViewToolbar = b.check(view, QObject::tr("Tool &Bar"), true);
+    view->addSeparator();
+    b.item(view, QObject::tr("S&ource"));
+
+    QMenu *style = bar->addMenu(QObject::tr("&Style"));
+    m.mniStyles = style->addMenu(QObject::tr("&Styles"));
+    style->addSeparator();
+    b.item(style, QObject::tr("&Background Color"));
+    b.item(style, QObject::tr("Save &Current Style"));
+    b.item(style, QObject::tr("&Organize Styles"));
+    b.item(style, QObject::tr("&Reset to Defaults"));
+
+    m.mnuGroups = bar->addMenu(QObject::tr("&Groups"));
+    b.item(m.mnuGroups, QObject::tr("&Save Windows As Group..."));
+    m.mniAddToGroup = m.mnuGroups->addMenu(QObject::tr("&Add to Group"));
+    m.mnuGroups->addSeparator();
+
+    QMenu *tools = bar->addMenu(QObject::tr("&Tools"));
+    m.mnuDownloadOptions = tools->addMenu(QObject::tr("&Download Options"));
+    b.check(m.mnuDownloadOptions, QObject::tr("Load images"), true);
+    b.check(m.mnuDownloadOptions, QObject::tr("Load videos"), true);
+    b.check(m.mnuDownloadOptions, QObject::tr("Allow background sounds"), true);
+    b.check(m.mnuDownloadOptions, QObject::tr("Disable Javascript"));
+    b.check(m.mnuDownloadOptions, QObject::tr("Disable Java"));
+    b.check(m.mnuDownloadOptions, QObject::tr("Disable ActiveX"));
+    b.item(tools, QObject::tr("&Browser Options..."));
+    b.item(tools, QObject::tr("&Internet Options..."));
+
+    m.mnuTabsMenu = bar->addMenu(QObject::tr("T&abs"));
+    m.mniNextTab = b.item(m.mnuTabsMenu, QObject::tr("&Next Tab"), QKeySequence(QStringLiteral("Ctrl+Tab")));
+    m.mniPreviousTab =
+        b.item(m.mnuTabsMenu, QObject::tr("&Previous Tab"), QKeySequence(QStringLiteral("Ctrl+Shift+Tab")));
+    m.mnuTabsMenu->addSeparator();
+
+    QMenu *help = bar->addMenu(QObject::tr("&Help"));
+    m.mniAbout = b.item(help, QObject::tr("&About"));
+    return m;
+}

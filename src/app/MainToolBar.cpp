@@ -1,0 +1,109 @@
+#include "MainToolBar.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The desktop theme's icon, or the style's own where the theme has none.
+QIcon desktopIcon(QWidget *widget, const char *themeName, QStyle::StandardPixmap fallback)
+{
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName));
+    return themed.isNull() ? widget->style()->standardIcon(fallback) : themed;
+}
+
+class ToolBarBuilder
+{
+public:
+    ToolBarBuilder(QToolBar *bar, QWidget *window)
+        : m_bar(bar)
+        , m_window(window)
+    {
+    }
+
+    QAction *button(const QString &hint, const char *themeName, QStyle::StandardPixmap fallback)
+    {
+        QAction *action = m_bar->addAction(desktopIcon(m_window, themeName, fallback), hint);
+        action->setToolTip(hint);
+        return action;
+    }
+
+    // A button with a drop-down menu; when dropDownOnly, a click opens the menu.
+    QAction *dropDown(const QString &hint, const char *themeName, QStyle::StandardPixmap fallback, QMenu *menu,
+                      bool dropDownOnly = false)
+    {
+        QAction *action = button(hint, themeName, fallback);
+        action->setMenu(menu);
+        if (auto *tool = qobject_cast<QToolButton *>(m_bar->widgetForAction(action)))
+            tool->setPopupMode(dropDownOnly ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+        return action;
+    }
+
+    QAction *menuItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut)
+    {
+        QAction *action = menu->addAction(caption);
+        action->setShortcut(shortcut);
+        m_window->addAction(action);
+        return action;
+    }
+
+private:
+    QToolBar *m_bar;
+    QWidget *m_window;
+};
+
+} // namespace
+
+MainToolBar MainToolBar::build(QWidget *window)
+{
+    MainToolBar t;
+    t.ToolBar = new QToolBar(QObject::tr("Tool Bar"), window);
+    t.ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    t.ToolBar->setMovable(false);
+    t.ToolBar->setIconSize(QSize(24, 24));
+    ToolBarBuilder b(t.ToolBar, window);
+
+    t.mnuNewPopup = new QMenu(window);
+    t.mniNewCurrent = b.menuItem(t.mnuNewPopup, QObject::tr("New Current"), QKeySequence(QStringLiteral("Ctrl+M")));
+    t.mniNewHome = b.menuItem(t.mnuNewPopup, QObject::tr("New Home"), QKeySequence(QStringLiteral("Ctrl+Shift+H")));
+    t.mniBlank = t.mnuNewPopup->addAction(QObject::tr("Blank"));
+    t.mniBlank->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    t.mniBlank->setShortcutContext(Qt::WidgetShortcut);
+    t.mnuNewPopup->setDefaultAction(t.mniBlank);
+    t.mniClipboard = b.menuItem(t.mnuNewPopup, QObject::tr("Clipboard"), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    t.tbNew = b.dropDown(QObject::tr("New"), "document-new", QStyle::SP_FileIcon, t.mnuNewPopup);
+
+    t.tbBack = b.button(QObject::tr("Back"), "go-previous", QStyle::SP_ArrowBack);
+    t.tbForward = b.button(QObject::tr("Forward"), "go-next", QStyle::SP_ArrowForward);
+    t.ToolBar->addSeparator();
+    t.tbStop = b.button(QObject::tr("Stop"), "process-stop", QStyle::SP_BrowserStop);
+    t.tbRefresh = b.button(QObject::tr("Refresh"), "view-refresh", QStyle::SP_BrowserReload);
+    t.tbHome = b.button(QObject::tr("Home"), "go-home", QStyle::SP_DirHomeIcon);
+    t.tbSearch = b.button(QObject::tr("Search"), "edit-find", QStyle::SP_FileDialogContentsView);
+    t.ToolBar->addSeparator();
+    t.tbAddFavorite = b.button(QObject::tr("Add to Favorites"), "bookmark-new", QStyle::SP_DialogYesButton);
+    t.tbHistory = b.button(QObject::tr("History"), "document-open-recent", QStyle::SP_FileDialogDetailedView);
+    t.ToolBar->addSeparator();
+    t.mnuRecent = new QMenu(window);
+    t.tbOpen = b.dropDown(QObject::tr("Open"), "document-open", QStyle::SP_DialogOpenButton, t.mnuRecent);
+    t.tbSave = b.button(QObject::tr("Save"), "document-save", QStyle::SP_DialogSaveButton);
+    t.tbCopy = b.button(QObject::tr("Copy"), "edit-copy", QStyle::SP_FileLinkIcon);
+    t.ToolBar->addSeparator();
+    t.mnuMail = new QMenu(window);
+    t.tbMail = b.dropDown(QObject::tr("Mail"), "mail-send", QStyle::SP_MessageBoxInformation, t.mnuMail);
+    t.tbPrint = b.button(QObject::tr("Print"), "document-print", QStyle::SP_ComputerIcon);
+    t.mnuFontSize = new QMenu(window);
+    b.dropDown(QObject::tr("Font Size"), "format-text-bold", QStyle::SP_TitleBarShadeButton, t.mnuFontSize, true);
+    t.mnuZoom = new QMenu(window);
+    b.dropDown(QObject::tr("Zoom"), "zoom-in", QStyle::SP_TitleBarMaxButton, t.mnuZoom, true);
+    t.ToolBar->addSeparator();
+    t.ToolButton6 = b.button(QObject::tr("Switch Large/Small Icons"), "zoom-fit-best", QStyle::SP_TitleBarNormalButton);
+    t.ToolButton3 = b.button(QObject::tr("Full Screen"), "view-fullscreen", QStyle::SP_TitleBarMaxButton);
+    t.ToolBar->addSeparator();
+    t.ToolButton24 = b.button(QObject::tr("Background Color"), "color-picker", QStyle::SP_DesktopIcon);
+    return t;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QWidget;
+
+// The main toolbar's buttons and their drop-down menus, named as the
+// buttons are named. The hint of each button is its tool tip.
+struct MainToolBar
+{
+    QToolBar *ToolBar = nullptr;
+    QAction *tbNew = nullptr;
+    QMenu *mnuNewPopup = nullptr;
+    QAction *mniNewCurrent = nullptr; // Ctrl+M
+    QAction *mniNewHome = nullptr;    // Ctrl+Shift+H
+    QAction *mniBlank = nullptr;      // Ctrl+N, shown only: "File" > "New" owns the key
+    QAction *mniClipboard = nullptr;  // Ctrl+Shift+N
+    QAction *tbBack = nullptr;
+    QAction *tbForward = nullptr;
+    QAction *tbStop = nullptr;
+    QAction *tbRefresh = nullptr;
+    QAction *tbHome = nullptr;
+    QAction *tbSearch = nullptr;
+    QAction *tbAddFavorite = nullptr;
+    QAction *tbHistory = nullptr;
+    QAction *tbOpen = nullptr;
+    QMenu *mnuRecent = nullptr;
+    QAction *tbSave = nullptr;
+    QAction *tbCopy = nullptr;
+    QAction *tbMail = nullptr;
+    QMenu *mnuMail = nullptr;
+    QAction *tbPrint = nullptr;
+    QMenu *mnuFontSize = nullptr;
+    QMenu *mnuZoom = nullptr;
+    QAction *ToolButton6 = nullptr; // "Switch Large/Small Icons"
+    QAction *ToolButton3 = nullptr; // "Full Screen"
+    QAction *ToolButton24 = nullptr; // "Background Color"
+
+    static MainToolBar build(QWidget *window);
+};

@@ -1,0 +1,192 @@
+#include "MainWindow.h"
+
+#include "FileCommands.h"
+#include "PageList.h"
+#include "RecentList.h"
+#include "StatusPanels.h"
+#include "TabStrip.h"
+#include "browsing/EngineEvents.h"
+#include "browsing/Navigation.h"
+#include "host/BrowserHost.h"
+#include "platform/Messages.h"
+#include "platform/Taskbar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using Messages::guarded;
+
+MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Explorer Tavex"));
+    setGeometry(0, 100, 1278, 396);
+    buildControls();
+    FormCreate(arguments);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls()
+{
+    m_menu = MainMenu::build(menuBar(), this);
+    m_toolBar = MainToolBar::build(this);
+    addToolBar(Qt::TopToolBarArea, m_toolBar.ToolBar);
+    addToolBarBreak();
+
+    auto *addressBar = new QToolBar(tr("Address Bar"), this);
+    addressBar->setObjectName(QStringLiteral("ToolBar1"));
+    addressBar->setMovable(false);
+    m_urls = new QComboBox(addressBar);
+    m_urls->setObjectName(QStringLiteral("URLs"));
+    m_urls->setEditable(true);
+    m_urls->setInsertPolicy(QComboBox::NoInsert);
+    m_urls->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_btnGo = new QPushButton(tr("Go"), addressBar);
+    m_btnGo->setFixedWidth(32);
+    addressBar->addWidget(m_urls);
+    addressBar->addWidget(m_btnGo);
+    addToolBar(Qt::TopToolBarArea, addressBar);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *splitter = new QSplitter(Qt::Horizontal, central);
+    auto *historyPanel = new QWidget(splitter);
+    historyPanel->setObjectName(QStringLiteral("Panel1"));
+    historyPanel->hide();
+    m_pageArea = new QStackedWidget(splitter);
+    splitter->addWidget(historyPanel);
+    splitter->addWidget(m_pageArea);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+    m_tabs = new TabStrip(central);
+    m_tabs->setObjectName(QStringLiteral("TabControl"));
+    layout->addWidget(m_tabs);
+    setCentralWidget(central);
+
+    m_status = new StatusPanels(this);
+    setStatusBar(m_status);
+
+    m_browser01 = new TBrowserHost(m_pageArea);
+    m_browser01->ConfigureAsFirstPage();
+    m_browser01->Loaded();
+}
+
+void MainWindow::FormCreate(const QStringList &arguments)
+{
+    PageListControls controls;
+    controls.window = this;
+    controls.pageArea = m_pageArea;
+    controls.tabs = m_tabs;
+    controls.tabsMenu = m_menu.mnuTabsMenu;
+    controls.addressBox = m_urls;
+    controls.back = m_toolBar.tbBack;
+    controls.forward = m_toolBar.tbForward;
+    m_pages = new PageList(controls, m_state, this);
+    m_navigation = new Navigation(*m_pages, m_urls, m_trace, this);
+    m_pages->setNavigation(m_navigation);
+    m_events = new EngineEvents(*m_pages, m_trace, m_urls, m_toolBar.tbBack, m_toolBar.tbForward, this);
+    connect(m_pages, &PageList::pageCreated, m_events, &EngineEvents::attach);
+    connect(m_events, &EngineEvents::statusTextChanged, this, [this](const QString &text) { m_status->setText(0, text); });
+    m_recent = new RecentList(m_menu.mniRecent, m_toolBar.mnuRecent, this);
+    connect(m_navigation, &Navigation::addressSent, m_recent, &RecentList::AddRecent);
+    m_files = new FileCommands(*m_pages, *m_recent, this, this);
+    wireCommands();
+
+    m_pages->AddFirstPage(m_browser01);
+    QMetaObject::invokeMethod(this, &MainWindow::StartupHomeMessage, Qt::QueuedConnection);
+    m_pages->RebuildTabs();
+    for (const QString &argument : arguments)
+        Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
+    m_state.FormReady = true;
+}
+
+void MainWindow::StartupHomeMessage()
+{
+    // A message box shown while the window is still being made runs the event
+    // loop; the home page waits until the command line has been opened.
+    if (!m_state.FormReady) {
+        QMetaObject::invokeMethod(this, &MainWindow::StartupHomeMessage, Qt::QueuedConnection);
+        return;
+    }
+    m_startupHomeHandled = true;
+    // Sending the page home would replace a file the command line just opened.
+    if (m_argumentOpenedPage)
+        return;
+    Messages::runGuarded(this, [this] { m_pages->ActiveEngine()->GoHome(); });
+}
+
+void MainWindow::wireCommands()
+{
+    const auto on = [this](QAction *action, auto command) {
+        connect(action, &QAction::triggered, this, guarded(this, command));
+    };
+    // Pages and tabs
+    on(m_menu.mniNew, [this] { m_pages->NewPage(); });
+    on(m_toolBar.tbNew, [this] { m_pages->NewPage(); });
+    on(m_toolBar.mniBlank, [this] { m_pages->NewPage(); });
+    on(m_menu.mniClose, [this] { m_pages->CloseActivePage(); });
+    on(m_menu.mniCloseAll, [this] { m_pages->CloseAll(); });
+    on(m_menu.mniNextTab, [this] { m_pages->NextTab(); });
+    on(m_menu.mniPreviousTab, [this] { m_pages->PreviousTab(); });
+    on(m_menu.mniExit, [this] { close(); });
+
+    // Navigation
+    on(m_toolBar.tbBack, [this] { m_navigation->Back(); });
+    on(m_toolBar.tbForward, [this] { m_navigation->Forward(); });
+    on(m_toolBar.tbStop, [this] { m_navigation->Stop(); });
+    on(m_toolBar.tbRefresh, [this] { m_navigation->Refresh(); });
+    on(m_toolBar.tbSearch, [this] { m_navigation->Search(); });
+    on(m_toolBar.tbHome, [this] { m_navigation->NewHome(); });
+    on(m_toolBar.mniNewHome, [this] { m_navigation->NewHome(); });
+    on(m_toolBar.mniNewCurrent, [this] { m_navigation->NewCurrent(); });
+    on(m_toolBar.mniClipboard, [this] { m_navigation->NewFromClipboard(); });
+    connect(m_btnGo, &QPushButton::clicked, this, guarded(this, [this] { m_navigation->GoToAddress(); }));
+    connect(m_urls->lineEdit(), &QLineEdit::returnPressed, this,
+            guarded(this, [this] { m_navigation->GoToAddress(); }));
+    connect(m_urls, &QComboBox::activated, this, guarded(this, [this] { m_navigation->GoToAddress(); }));
+
+    // Files and the recent list
+    on(m_menu.mniOpen, [this] { m_files->Open(); });
+    on(m_toolBar.tbOpen, [this] { m_files->Open(); });
+    on(m_menu.mniSave, [this] { m_files->Save(); });
+    on(m_toolBar.tbSave, [this] { m_files->Save(); });
+    on(m_menu.mniSaveAs, [this] { m_files->SavePageAs(m_pages->ActiveTabIndex()); });
+    on(m_menu.mniSaveAll, [this] { m_files->SaveAll(); });
+    connect(m_recent, &RecentList::entryChosen, this,
+            [this](const QString &entry) { Messages::runGuarded(this, [&] { m_files->OpenRecent(entry); }); });
+}
+
+void MainWindow::FormClose()
+{
+    m_state.Closing = true;
+    for (int n = m_pages->PageCount() - 1; n >= 0; --n)
+        m_pages->ClosePage(n);
+    Taskbar::setVisible(true);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_state.Closing)
+        Messages::runGuarded(this, [this] { FormClose(); });
+    event->accept();
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Only the bare window surface, where no control covers it.
+    if (!childAt(event->position().toPoint()))
+        Messages::show(this, QStringLiteral("DblClick"));
+    QMainWindow::mouseDoubleClickEvent(event);
+}

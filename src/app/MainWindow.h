@@ -1,0 +1,76 @@
+#pragma once
+
+#include "MainMenu.h"
+#include "MainToolBar.h"
+#include "WindowState.h"
+#include "browsing/EventTrace.h"
+
+#include <QMainWindow>
+
+class EngineEvents;
+class FileCommands;
+class Navigation;
+class PageList;
+class QComboBox;
+class QPushButton;
+class QStackedWidget;
+class RecentList;
+class StatusPanels;
+class TabStrip;
+class TBrowserHost;
+
+// The main window: owns the controls and wires them to the objects that do
+// the work (pages, navigation, engine events, files and the recent list).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and opens each command-line argument in order.
+    explicit MainWindow(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    const WindowState &state() const { return m_state; }
+    PageList &pages() const { return *m_pages; }
+    Navigation &navigation() const { return *m_navigation; }
+    FileCommands &files() const { return *m_files; }
+    RecentList &recent() const { return *m_recent; }
+    EventTrace &trace() { return m_trace; }
+    const MainMenu &menu() const { return m_menu; }
+    const MainToolBar &toolBar() const { return m_toolBar; }
+    QComboBox *addressBox() const { return m_urls; }
+    TabStrip *tabStrip() const { return m_tabs; }
+    StatusPanels *statusPanels() const { return m_status; }
+    TBrowserHost *firstEngine() const { return m_browser01; }
+    // True once the start-up message has been handled.
+    bool startupHomeHandled() const { return m_startupHomeHandled; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void buildControls();
+    void wireCommands();
+    void FormCreate(const QStringList &arguments);
+    void FormClose();
+    void StartupHomeMessage();
+
+    WindowState m_state;
+    MainMenu m_menu;
+    MainToolBar m_toolBar;
+    EventTrace m_trace;
+    QComboBox *m_urls = nullptr;
+    QPushButton *m_btnGo = nullptr;
+    QStackedWidget *m_pageArea = nullptr;
+    TabStrip *m_tabs = nullptr;
+    StatusPanels *m_status = nullptr;
+    TBrowserHost *m_browser01 = nullptr;
+    PageList *m_pages = nullptr;
+    Navigation *m_navigation = nullptr;
+    EngineEvents *m_events = nullptr;
+    RecentList *m_recent = nullptr;
+    FileCommands *m_files = nullptr;
+    bool m_argumentOpenedPage = false;
+    bool m_startupHomeHandled = false;
+};

@@ -1,0 +1,113 @@
+#include "TabStrip.h"
+
+#include "browsing/Pages.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+const QColor TabStrip::kUnselectedColor(0xB4, 0xB0, 0xA8);
+const QColor TabStrip::kProgressColor(0x2E, 0xD3, 0x31);
+
+namespace {
+// A page counts as loading between these values; outside them the icon shows.
+constexpr int kProgressCap = 1500;
+constexpr int kIconSize = 16;
+} // namespace
+
+TabStrip::TabStrip(QWidget *parent)
+    : QTabBar(parent)
+    , m_pageIcon(style()->standardIcon(QStyle::SP_FileIcon))
+{
+    setShape(QTabBar::RoundedSouth);
+    setDrawBase(false);
+    setExpanding(false);
+    setElideMode(Qt::ElideNone);
+    setUsesScrollButtons(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_quiet)
+            emit userSelected(index);
+    });
+}
+
+void TabStrip::selectQuietly(int index)
+{
+    const bool was = m_quiet;
+    m_quiet = true;
+    setCurrentIndex(index);
+    m_quiet = was;
+}
+
+void TabStrip::resetHover()
+{
+    m_hoverTabIndex = -1;
+    setToolTip(QString());
+}
+
+void TabStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    for (int i = 0; i < count(); ++i)
+        drawTab(painter, i);
+}
+
+void TabStrip::drawTab(QPainter &painter, int index)
+{
+    if (!m_pages || index >= m_pages->PageCount())
+        return;
+    const QRect r = tabRect(index);
+    QRect fill = r;
+    fill.setTop(r.top() - 3);
+    int x = r.left() + 2;
+    int y = r.top() + 1;
+    QColor brush = kUnselectedColor;
+    if (index == currentIndex()) {
+        brush = palette().color(QPalette::Button);
+        x += 3;
+        y += 4;
+    }
+    painter.fillRect(fill, brush);
+
+    painter.setPen(palette().color(QPalette::ButtonText));
+    const QFontMetrics metrics(font());
+    painter.drawText(QPoint(x, y - 1 + metrics.ascent()), tabText(index));
+
+    const int progress = std::min(m_pages->PageAt(index)->Progress, kProgressCap);
+    if (progress <= 0 || progress >= kProgressCap) {
+        painter.drawPixmap(x + 1, y - 3, m_pageIcon.pixmap(kIconSize, kIconSize));
+        return;
+    }
+    // A white box 17 x 7 pixels with the green bar inside, one pixel in from
+    // the left, top and bottom, one pixel per 100 units of progress.
+    painter.fillRect(QRect(x + 1, y + 2, 17, 7), Qt::white);
+    painter.fillRect(QRect(x + 2, y + 3, progress / 100, 5), kProgressColor);
+}
+
+void TabStrip::mousePressEvent(QMouseEvent *event)
+{
+    const int index = tabAt(event->position().toPoint());
+    switch (event->button()) {
+    case Qt::RightButton:
+        emit rightPressed(index, event->globalPosition().toPoint());
+        return;
+    case Qt::MiddleButton:
+        if (index >= 0)
+            emit middlePressed(index);
+        return;
+    default:
+        QTabBar::mousePressEvent(event);
+    }
+}
+
+void TabStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    const int index = tabAt(event->position().toPoint());
+    if (index != m_hoverTabIndex) {
+        m_hoverTabIndex = index;
+        if (m_pages && index >= 0 && index < m_pages->PageCount())
+            setToolTip(m_pages->PageAt(index)->Title);
+    }
+    QTabBar::mouseMoveEvent(event);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QIcon>
+#include <QTabBar>
+
+class Pages;
+
+// The tab strip at the bottom of the window. It draws each tab itself: a grey
+// or button-face background, the title after seven blanks, and at the left
+// either the page icon or a small progress bar while the page loads.
+class TabStrip : public QTabBar
+{
+    Q_OBJECT
+
+public:
+    explicit TabStrip(QWidget *parent = nullptr);
+
+    // The pages whose records the tabs are drawn from.
+    void setPages(const Pages *pages) { m_pages = pages; }
+
+    // Selects a tab without announcing it as the user's choice.
+    void selectQuietly(int index);
+    void setPageIcon(const QIcon &icon) { m_pageIcon = icon; update(); }
+    int hoverTabIndex() const { return m_hoverTabIndex; }
+    void resetHover();
+
+    static const QColor kUnselectedColor;
+    static const QColor kProgressColor;
+
+signals:
+    void userSelected(int index);
+    void rightPressed(int index, const QPoint &globalPos);
+    void middlePressed(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void drawTab(QPainter &painter, int index);
+
+    const Pages *m_pages = nullptr;
+    QIcon m_pageIcon;
+    int m_hoverTabIndex = -1;
+    bool m_quiet = false;
+};

@@ -1,0 +1,116 @@
+#include "EngineEvents.h"
+
+#include "EventTrace.h"
+#include "Pages.h"
+#include "host/BrowserHost.h"
+#include "host/EngineCommands.h"
+
+#include <QAction>
+#include <QComboBox>
+
+namespace {
+TBrowserHost *hostOf(TWebBrowser *sender)
+{
+    return static_cast<TBrowserHost *>(sender);
+}
+} // namespace
+
+EngineEvents::EngineEvents(Pages &pages, EventTrace &trace, QComboBox *addressBox, QAction *back,
+                           QAction *forward, QObject *parent)
+    : QObject(parent)
+    , m_pages(pages)
+    , m_trace(trace)
+    , m_addressBox(addressBox)
+    , m_back(back)
+    , m_forward(forward)
+{
+}
+
+void EngineEvents::attach(TBrowserHost *engine)
+{
+    connect(engine, &TWebBrowser::BeforeNavigate2, this, &EngineEvents::BeforeNavigate2);
+    connect(engine, &TWebBrowser::NavigateComplete2, this, &EngineEvents::NavigateComplete2);
+    connect(engine, &TWebBrowser::TitleChange, this, &EngineEvents::TitleChange);
+    connect(engine, &TWebBrowser::ProgressChange, this, &EngineEvents::ProgressChange);
+    connect(engine, &TWebBrowser::CommandStateChange, this, &EngineEvents::CommandStateChange);
+    connect(engine, &TWebBrowser::NewWindow2, this, &EngineEvents::NewWindow2);
+    connect(engine, &TWebBrowser::StatusTextChange, this,
+            [this](TWebBrowser *, const QString &text) { emit statusTextChanged(text); });
+    connect(engine, &TWebBrowser::DownloadBegin, this,
+            [this](TWebBrowser *) { m_trace.append(QStringLiteral("DownloadBegin")); });
+    connect(engine, &TWebBrowser::DownloadComplete, this,
+            [this](TWebBrowser *) { m_trace.append(QStringLiteral("DownloadComplete")); });
+}
+
+QString EngineEvents::ShortTitle(const QString &title, int maxLength)
+{
+    if (title.size() > maxLength)
+        return title.left(maxLength) + QStringLiteral("...");
+    return title;
+}
+
+bool EngineEvents::isActive(TWebBrowser *sender) const
+{
+    return sender->Tag() == m_pages.ActiveTabIndex();
+}
+
+void EngineEvents::BeforeNavigate2(TWebBrowser *sender, const QString &url)
+{
+    if (TMyBrowser *page = m_pages.PageOfEngine(hostOf(sender)))
+        page->Progress = 0;
+    m_trace.append(QStringLiteral("BeforeNavigate2: ") + url);
+}
+
+void EngineEvents::NavigateComplete2(TWebBrowser *sender, const QString &url)
+{
+    m_trace.append(QStringLiteral("NavigateComplete2: ") + url);
+    if (m_pages.PageOfEngine(hostOf(sender)) && isActive(sender))
+        m_addressBox->setEditText(sender->LocationURL());
+}
+
+void EngineEvents::TitleChange(TWebBrowser *sender, const QString &text)
+{
+    m_trace.append(QStringLiteral("TitleChange: ") + text);
+    TMyBrowser *page = m_pages.PageOfEngine(hostOf(sender));
+    if (!page)
+        return;
+    page->Title = text;
+    m_pages.RebuildTabs();
+    m_pages.UpdateCaption();
+}
+
+void EngineEvents::ProgressChange(TWebBrowser *sender, int progress, int progressMax)
+{
+    if (progressMax == 0)
+        return;
+    TMyBrowser *page = m_pages.PageOfEngine(hostOf(sender));
+    if (!page)
+        return;
+    page->Progress = progress < 0 ? -1 : int(qint64(progress) * kProgressComplete / progressMax);
+    m_pages.RepaintTabs();
+    m_trace.append(QStringLiteral("Progress: %1: %2 from %3").arg(sender->Tag()).arg(progress).arg(progressMax));
+}
+
+void EngineEvents::CommandStateChange(TWebBrowser *sender, int command, bool enable)
+{
+    if (m_pages.Closing())
+        return;
+    TMyBrowser *page = m_pages.PageOfEngine(hostOf(sender));
+    if (!page)
+        return;
+    if (command == EngineCommand::CSC_NAVIGATEFORWARD) {
+        if (isActive(sender))
+            m_forward->setEnabled(enable);
+        page->CanGoForward = enable;
+    } else if (command == EngineCommand::CSC_NAVIGATEBACK) {
+        if (isActive(sender))
+            m_back->setEnabled(enable);
+        page->CanGoBack = enable;
+    }
+}
+
+void EngineEvents::NewWindow2(TWebBrowser *, TWebBrowser **target)
+{
+    m_pages.NewPage();
+    *target = m_pages.ActiveEngine()->Application();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+class EventTrace;
+class Pages;
+class QComboBox;
+
+// Sends the active page where the address box says, and the toolbar's
+// navigation commands.
+class Navigation : public QObject
+{
+    Q_OBJECT
+
+public:
+    Navigation(Pages &pages, QComboBox *addressBox, EventTrace &trace, QObject *parent = nullptr);
+
+    void GoToAddress();
+
+    void Back();
+    void Forward();
+    void Stop();
+    void Refresh();
+    void Search();
+    void NewHome();
+    void NewCurrent();
+    void NewFromClipboard();
+    // A favorite or history entry: always in a new page.
+    void OpenInNewPage(const QString &url);
+
+signals:
+    // Every address GoToAddress sends, before it is sent (for the recent list).
+    void addressSent(const QString &address);
+
+private:
+    Pages &m_pages;
+    QComboBox *m_addressBox;
+    EventTrace &m_trace;
+};

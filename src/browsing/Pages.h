@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PageRecord.h"
+
+// What navigation and the engine event handlers need from the page list.
+// The main window's page list implements it.
+class Pages
+{
+public:
+    virtual ~Pages() = default;
+
+    virtual int PageCount() const = 0;
+    virtual TMyBrowser *PageAt(int index) const = 0;
+    virtual int ActiveTabIndex() const = 0;
+    virtual TBrowserHost *ActiveEngine() const = 0;
+    virtual bool Closing() const = 0;
+
+    virtual void NewPage() = 0;
+    virtual void RebuildTabs() = 0;
+    virtual void UpdateCaption() = 0;
+    virtual void RepaintTabs() = 0;
+
+    // The record whose engine is this host, found by its tag; null when the
+    // tag is stale (the host is on its way out).
+    TMyBrowser *PageOfEngine(const TBrowserHost *engine) const;
+};

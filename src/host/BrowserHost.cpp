@@ -1,0 +1,65 @@
+#include "BrowserHost.h"
+
+#include <QLocale>
+
+namespace {
+const QString kCredit = QStringLiteral(" from: https://browser-tavex.invalid/");
+} // namespace
+
+TBrowserHost::TBrowserHost(QWidget *parent)
+    : TWebBrowser(parent)
+    , UserAgent(defaultUserAgent())
+{
+    SetDownloadOptions({DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS,
+                        DownloadControl::DLCTL_BGSOUNDS});
+    SetUserInterfaceOptions({});
+}
+
+TBrowserHost::~TBrowserHost() = default;
+
+QString TBrowserHost::defaultUserAgent()
+{
+    return QStringLiteral("BrowserHost ") + QLocale().toString(14.52, 'f', 2) + kCredit;
+}
+
+QString TBrowserHost::About() const
+{
+    return QStringLiteral("Browser host control") + kCredit;
+}
+
+void TBrowserHost::ConfigureAsFirstPage()
+{
+    SetUserInterfaceOptions({UserInterface::FLAT_SCROLLBAR, UserInterface::ENABLE_FORMS_AUTOCOMPLETE,
+                             UserInterface::ENABLE_INPLACE_NAVIGATION, UserInterface::IME_ENABLE_RECONVERSION,
+                             UserInterface::THEME});
+    UserAgent = QStringLiteral("Browser Tavex 1.0");
+    MessagesBoxes.InternalErrMsg = false;
+    PrintOptions.Margins = {19.05, 19.05, 19.05, 19.05};
+    PrintOptions.Header = QStringLiteral("&w&bPage &p of &P");
+    PrintOptions.Footer = QStringLiteral("&u&b&d");
+    PrintOptions.Orientation = TPrintOrientationOption::poPortrait;
+}
+
+void TBrowserHost::Loaded()
+{
+    SetDownloadOptions(m_downloadOptions);
+    SetUserInterfaceOptions(m_userInterfaceOptions);
+}
+
+void TBrowserHost::NavigateUrl(const QString &url)
+{
+    if (!url.trimmed().isEmpty())
+        Navigate2(url);
+}
+
+void TBrowserHost::SetDownloadOptions(const TDownloadControlOptions &value)
+{
+    m_downloadOptions = value;
+    m_downloadFlags = downloadFlagWord(value);
+}
+
+void TBrowserHost::SetUserInterfaceOptions(const TUserInterfaceOptions &value)
+{
+    m_userInterfaceOptions = value;
+    m_userInterfaceFlags = userInterfaceFlagWord(value);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "BrowserHostOptions.h"
+#include "WebBrowser.h"
+
+// The browser host control: one engine per page, plus the option sets and
+// option groups that shape how the engine downloads, looks and reacts.
+// The first page (Browser01) is configured by ConfigureAsFirstPage() and runs
+// Loaded(); pages created later keep the constructor's defaults.
+class TBrowserHost : public TWebBrowser
+{
+    Q_OBJECT
+
+public:
+    explicit TBrowserHost(QWidget *parent = nullptr);
+    ~TBrowserHost() override;
+
+    // The values the main window's first page carries over the defaults.
+    void ConfigureAsFirstPage();
+    // The first page's extra start-up step.
+    void Loaded();
+
+    // Navigates to url unless it is empty or blank.
+    void NavigateUrl(const QString &url);
+
+    TDownloadControlOptions DownloadOptions() const { return m_downloadOptions; }
+    void SetDownloadOptions(const TDownloadControlOptions &value);
+    TUserInterfaceOptions UserInterfaceOptions() const { return m_userInterfaceOptions; }
+    void SetUserInterfaceOptions(const TUserInterfaceOptions &value);
+    uint32_t DownloadFlagWord() const { return m_downloadFlags; }
+    uint32_t UserInterfaceFlagWord() const { return m_userInterfaceFlags; }
+
+    QString UserAgent;
+    QString About() const;
+    void SetAbout(const QString &) {}
+    QString HelpFile;
+    TPrintOptions PrintOptions;
+    TRightClickMenu RightClickMenu;
+    TRightClickShortCuts RightClickShortCuts;
+    TShortCuts ShortCuts;
+    TMessagesBoxes MessagesBoxes;
+    TDisableErrors DisableErrors;
+    TVisualEffects VisualEffects;
+    TProxySettings ProxySettings;
+
+    static QString defaultUserAgent();
+
+private:
+    TDownloadControlOptions m_downloadOptions;
+    TUserInterfaceOptions m_userInterfaceOptions;
+    uint32_t m_downloadFlags = 0;
+    uint32_t m_userInterfaceFlags = 0;
+};

@@ -1,0 +1,249 @@
+#include "WebBrowser.h"
+
+#include "EngineCommands.h"
+#include "EngineError.h"
+#include "EngineProfile.h"
+#include "platform/Messages.h"
+#include "platform/UserStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEnginePage>
+
+// The engine page: reports navigation requests and asks the owning wrapper
+// for a window when a page opens one.
+class EnginePage : public QWebEnginePage
+{
+public:
+    explicit EnginePage(TWebBrowser *owner)
+        : QWebEnginePage(browserProfile(), owner)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame)
+            emit m_owner->BeforeNavigate2(m_owner, url.toString());
+        return true;
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override
+    {
+        TWebBrowser *target = m_owner->requestNewWindow();
+        return target ? target->page() : nullptr;
+    }
+
+private:
+    TWebBrowser *m_owner;
+};
+
+TWebBrowser::TWebBrowser(QWidget *parent)
+    : QWebEngineView(parent)
+    , m_page(new EnginePage(this))
+{
+    setPage(m_page);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_busy = true;
+        emit DownloadBegin(this);
+    });
+    connect(m_page, &QWebEnginePage::loadProgress, this,
+            [this](int percent) { emit ProgressChange(this, percent, 100); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this] {
+        m_busy = false;
+        emit ProgressChange(this, -1, 100);
+        emit DownloadComplete(this);
+    });
+    connect(m_page, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl &url) { emit NavigateComplete2(this, url.toString()); });
+    connect(m_page, &QWebEnginePage::titleChanged, this,
+            [this](const QString &title) { emit TitleChange(this, title); });
+    connect(m_page, &QWebEnginePage::linkHovered, this,
+            [this](const QString &link) { emit StatusTextChange(this, link); });
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, &TWebBrowser::acceptSaveRequest);
+    watchHistoryAction(QWebEnginePage::Back, EngineCommand::CSC_NAVIGATEBACK);
+    watchHistoryAction(QWebEnginePage::Forward, EngineCommand::CSC_NAVIGATEFORWARD);
+}
+
+TWebBrowser::~TWebBrowser() = default;
+
+void TWebBrowser::watchHistoryAction(QWebEnginePage::WebAction action, int command)
+{
+    QAction *webAction = m_page->action(action);
+    connect(webAction, &QAction::changed, this, [this, webAction, command, last = false]() mutable {
+        const bool enabled = webAction->isEnabled();
+        if (enabled != last) {
+            last = enabled;
+            emit CommandStateChange(this, command, enabled);
+        }
+    });
+}
+
+TWebBrowser *TWebBrowser::requestNewWindow()
+{
+    TWebBrowser *target = nullptr;
+    emit NewWindow2(this, &target);
+    return target;
+}
+
+QUrl TWebBrowser::engineUrl(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(trimmed);
+    if (trimmed.startsWith(QLatin1String("~/")))
+        return QUrl::fromLocalFile(QDir::homePath() + trimmed.mid(1));
+    return QUrl(trimmed, QUrl::TolerantMode);
+}
+
+void TWebBrowser::Navigate(const QString &url)
+{
+    const QUrl target = engineUrl(url);
+    if (url.trimmed().isEmpty() || !target.isValid())
+        throw EngineError(QStringLiteral("Cannot navigate to \"%1\": the address is not valid.").arg(url));
+    m_busy = true; // busy from the request on, before the engine starts
+    m_page->load(target);
+}
+
+void TWebBrowser::Navigate2(const QVariant &url)
+{
+    if (url.typeId() != QMetaType::QString)
+        throw EngineError(QStringLiteral("This kind of address cannot be navigated to."));
+    Navigate(url.toString());
+}
+
+void TWebBrowser::GoBack()
+{
+    if (!m_page->history()->canGoBack())
+        throw EngineError(QStringLiteral("There is no page to go back to."));
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void TWebBrowser::GoForward()
+{
+    if (!m_page->history()->canGoForward())
+        throw EngineError(QStringLiteral("There is no page to go forward to."));
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void TWebBrowser::GoHome()
+{
+    Navigate(UserStore::user().readString(StoreKeys::Main, StoreKeys::StartPage, StoreKeys::DefaultStartPage));
+}
+
+void TWebBrowser::GoSearch()
+{
+    Navigate(UserStore::user().readString(StoreKeys::Main, StoreKeys::SearchPage, StoreKeys::DefaultSearchPage));
+}
+
+void TWebBrowser::Stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+QString TWebBrowser::LocationURL() const
+{
+    return m_page->url().toString();
+}
+
+QString TWebBrowser::LocationName() const
+{
+    return m_page->title();
+}
+
+int TWebBrowser::ReadyState() const
+{
+    // 1 = loading, 4 = complete.
+    return m_busy ? 1 : 4;
+}
+
+QVariant TWebBrowser::ExecWB(int command, int /*option*/, const QVariant &input)
+{
+    using namespace EngineCommand;
+    switch (command) {
+    case OLECMDID_SAVEAS:
+        saveAs();
+        break;
+    case OLECMDID_REFRESH:
+        m_page->triggerAction(QWebEnginePage::Reload);
+        break;
+    case OLECMDID_STOP:
+        m_page->triggerAction(QWebEnginePage::Stop);
+        break;
+    case OLECMDID_SELECTALL:
+        m_page->triggerAction(QWebEnginePage::SelectAll);
+        break;
+    case OLECMDID_UNDO:
+        m_page->triggerAction(QWebEnginePage::Undo);
+        break;
+    case OLECMDID_CUT:
+        m_page->triggerAction(QWebEnginePage::Cut);
+        break;
+    case OLECMDID_COPY:
+        m_page->triggerAction(QWebEnginePage::Copy);
+        break;
+    case OLECMDID_PASTE:
+        m_page->triggerAction(QWebEnginePage::Paste);
+        break;
+    case OLECMDID_DELETE:
+        m_page->runJavaScript(QStringLiteral("document.execCommand('delete')"));
+        break;
+    case OLECMDID_ZOOM: {
+        static constexpr double kFactors[] = {0.75, 0.9, 1.0, 1.2, 1.5};
+        const int size = std::clamp(input.toInt(), kTextSizeMin, kTextSizeMax);
+        setZoomFactor(kFactors[size]);
+        break;
+    }
+    case OLECMDID_GETZOOMRANGE:
+        return (kTextSizeMax << 16) | kTextSizeMin;
+    default:
+        // Print, preview, page setup and properties come with the page commands.
+        break;
+    }
+    return {};
+}
+
+void TWebBrowser::saveAs()
+{
+    QString suggested = m_page->title().isEmpty() ? QStringLiteral("page") : m_page->title();
+    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString complete = tr("Web Page, complete (*.html *.htm)");
+    const QString archive = tr("Web Archive, single file (*.mhtml *.mht)");
+    QFileDialog dialog(window(), tr("Save As"), QDir::home().filePath(suggested + QStringLiteral(".html")),
+                       complete + QStringLiteral(";;") + archive);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const bool single = dialog.selectedNameFilter() == archive
+                        || path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive)
+                        || path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+    m_pendingSave = {path, single ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                  : QWebEngineDownloadRequest::CompleteHtmlSaveFormat};
+    m_page->triggerAction(QWebEnginePage::SavePage);
+}
+
+void TWebBrowser::acceptSaveRequest(QWebEngineDownloadRequest *request)
+{
+    if (request->page() != m_page || !request->isSavePageDownload() || !m_pendingSave)
+        return;
+    const QFileInfo target(m_pendingSave->path);
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+    request->setSavePageFormat(m_pendingSave->format);
+    m_pendingSave.reset();
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, request] {
+        if (request->state() == QWebEngineDownloadRequest::DownloadInterrupted)
+            Messages::error(window(), tr("The page could not be saved as %1: %2")
+                                          .arg(QDir(request->downloadDirectory()).filePath(request->downloadFileName()),
+                                               request->interruptReasonString()));
+    });
+    request->accept();
+}

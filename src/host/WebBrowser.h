@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QVariant>
+#include <QWebEngineDownloadRequest>
+
+#include <optional>
+#include <QWebEngineView>
+
+class EnginePage;
+
+// The engine wrapper: one web engine instance (a QWebEngineView with its own
+// page on the browser profile) offering the operations, properties and events
+// the rest of the program relies on. Engine calls that fail throw EngineError.
+class TWebBrowser : public QWebEngineView
+{
+    Q_OBJECT
+
+public:
+    explicit TWebBrowser(QWidget *parent = nullptr);
+    ~TWebBrowser() override;
+
+    // Operations
+    void Navigate(const QString &url);
+    // url is a string; shell item identifier lists arrive as a byte array.
+    void Navigate2(const QVariant &url);
+    void GoBack();
+    void GoForward();
+    void GoHome();
+    void GoSearch();
+    void Stop();
+    // Runs one of EngineCommand's ids; returns the command's output, if any.
+    QVariant ExecWB(int command, int option, const QVariant &input = {});
+
+    // Properties
+    QString LocationURL() const;
+    QString LocationName() const;
+    bool Busy() const { return m_busy; }
+    int ReadyState() const;
+    // The automation "Visible" flag. It does not hide the control: the page
+    // area decides which engine is in front.
+    bool Visible() const { return m_visibleFlag; }
+    void SetVisible(bool visible) { m_visibleFlag = visible; }
+    // The engine's own object, handed back to a page asking for a new window.
+    TWebBrowser *Application() { return this; }
+
+    // The component tag: the page index, kept current by the tab rebuild.
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+
+    // Turns a typed address or local path into the URL the engine loads.
+    static QUrl engineUrl(const QString &text);
+
+signals:
+    void BeforeNavigate2(TWebBrowser *sender, const QString &url);
+    void NavigateComplete2(TWebBrowser *sender, const QString &url);
+    void TitleChange(TWebBrowser *sender, const QString &text);
+    void StatusTextChange(TWebBrowser *sender, const QString &text);
+    // progress is out of progressMax; a negative progress means finished.
+    void ProgressChange(TWebBrowser *sender, int progress, int progressMax);
+    // command is EngineCommand::CSC_NAVIGATEFORWARD or CSC_NAVIGATEBACK.
+    void CommandStateChange(TWebBrowser *sender, int command, bool enable);
+    // A handler that wants the new window's content stores an engine in *target.
+    void NewWindow2(TWebBrowser *sender, TWebBrowser **target);
+    void DownloadBegin(TWebBrowser *sender);
+    void DownloadComplete(TWebBrowser *sender);
+
+private:
+    friend class EnginePage;
+    TWebBrowser *requestNewWindow();
+    void watchHistoryAction(QWebEnginePage::WebAction action, int command);
+    void saveAs();
+    void acceptSaveRequest(QWebEngineDownloadRequest *request);
+
+    EnginePage *m_page = nullptr;
+    int m_tag = 0;
+    bool m_busy = false;
+    bool m_visibleFlag = true;
+    struct PendingSave
+    {
+        QString path;
+        QWebEngineDownloadRequest::SavePageFormat format;
+    };
+    std::optional<PendingSave> m_pendingSave;
+};

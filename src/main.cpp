@@ -1,0 +1,6 @@
+#include "app/BrowserApplication.h"
+
+int main(int argc, char *argv[])
+{
+    return runBrowser(argc, argv);
+}

@@ -1,0 +1,37 @@
+#include "Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+const QString kTitle = QStringLiteral("Browser Tavex");
+} // namespace
+
+namespace Messages {
+
+void show(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, kTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void error(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, kTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void runGuarded(QWidget *parent, const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &e) {
+        error(parent, QString::fromStdString(e.what()));
+    } catch (...) {
+        error(parent, QStringLiteral("An unexpected error occurred."));
+    }
+}
+
+} // namespace Messages

@@ -1,0 +1,5 @@
+#include "Taskbar.h"
+
+namespace Taskbar {
+void setVisible(bool) {}
+} // namespace Taskbar

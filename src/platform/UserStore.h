@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+// The per-user settings store: a tree of keys, each holding named string
+// values, kept in one JSON file. Key and value names compare ignoring case
+// and keep the case they were created with. Key paths use "/" (or "\")
+// between levels. Every change is written at once; the file on disk is always
+// either the old or the new one, never a torn mix.
+class UserStore
+{
+public:
+    explicit UserStore(QString filePath);
+    ~UserStore();
+
+    // The store of the user running the program, in the config folder.
+    static UserStore &user();
+
+    QString filePath() const { return m_filePath; }
+    // Set when the file could not be read at load and was kept aside; empty otherwise.
+    QString loadProblem() const { return m_loadProblem; }
+
+    bool hasKey(const QString &path) const;
+    void createKey(const QString &path);
+    bool deleteKey(const QString &path); // with everything under it
+    bool moveKey(const QString &from, const QString &to);
+    QStringList subKeyNames(const QString &path) const;
+
+    bool hasValue(const QString &key, const QString &name) const;
+    QString readString(const QString &key, const QString &name, const QString &fallback = {}) const;
+    bool writeString(const QString &key, const QString &name, const QString &value);
+    bool deleteValue(const QString &key, const QString &name);
+    QStringList valueNames(const QString &key) const;
+
+private:
+    struct Node;
+    Node *find(const QString &path) const;
+    Node *findOrCreate(const QString &path);
+    void load();
+    bool save();
+
+    QString m_filePath;
+    QString m_loadProblem;
+    std::unique_ptr<Node> m_root;
+};
+
+// Names of the keys and values the program keeps in the store.
+namespace StoreKeys {
+inline const QString Main = QStringLiteral("Browser Tavex/Main");
+inline const QString StartPage = QStringLiteral("Start Page");
+inline const QString SearchPage = QStringLiteral("Search Page");
+inline const QString DefaultStartPage = QStringLiteral("about:blank");
+inline const QString DefaultSearchPage = QStringLiteral("http://duckduckgo.com/");
+} // namespace StoreKeys

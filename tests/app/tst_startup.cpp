@@ -1,0 +1,99 @@
+#include "app/StatusPanels.h"
+#include "platform/UserStore.h"
+#include "support/BrowserWindowFixture.h"
+#include "support/ModalWatcher.h"
+#include "support/PageFolder.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QToolBar>
+
+using namespace Fixture;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    PageFolder m_files;
+
+private slots:
+    void argumentsOpenInOrderAndStay()
+    {
+        const QString a = m_files.write("arg-a.html", "Arg A");
+        const QString b = m_files.write("arg-b.html", "Arg B");
+        auto w = window({a, b});
+        PageList &pages = w->pages();
+        QCOMPARE(pages.PageCount(), 2);
+        QCOMPARE(pages.PageLocation(0), a);
+        QCOMPARE(pages.PageLocation(1), b);
+        QCOMPARE(pages.ActiveTabIndex(), 1);
+        QVERIFY(loaded(pages.PageEngine(1)));
+        QTRY_COMPARE(w->windowTitle(), QString("Arg B - Browser Tavex"));
+        QCOMPARE(pages.PageEngine(1)->LocationURL(), QUrl::fromLocalFile(b).toString());
+        QCOMPARE(pages.PageEngine(0)->LocationURL(), QUrl::fromLocalFile(a).toString());
+    }
+
+    void withoutArgumentsTheActivePageGoesHome()
+    {
+        const QString home = QUrl::fromLocalFile(m_files.write("home.html", "Home Page")).toString();
+        UserStore::user().writeString(StoreKeys::Main, StoreKeys::StartPage, home);
+        auto w = std::make_unique<MainWindow>();
+        QCOMPARE(w->windowTitle(), QString("Explorer Tavex"));
+        w->show();
+        QTRY_COMPARE(w->pages().ActiveEngine()->LocationURL(), home);
+        QTRY_COMPARE(w->windowTitle(), QString("Home Page - Browser Tavex"));
+        UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::StartPage);
+    }
+
+    void aMissingArgumentIsReportedAndTheRestOpen()
+    {
+        const QString b = m_files.write("after-missing.html", "After");
+        ModalWatcher watcher;
+        auto w = window({"/nowhere/missing.html", b});
+        QCOMPARE(watcher.messages(), QStringList{"/nowhere/missing.html not found"});
+        QCOMPARE(w->pages().PageCount(), 1);
+        QCOMPARE(w->pages().PageLocation(0), b);
+    }
+
+    void failingCommandShowsItsErrorAndGoesOn()
+    {
+        auto w = window();
+        ModalWatcher watcher;
+        w->toolBar().tbBack->setEnabled(true);
+        w->toolBar().tbBack->trigger();
+        QCOMPARE(watcher.messages(), QStringList{"There is no page to go back to."});
+        w->menu().mniNew->trigger();
+        QCOMPARE(w->pages().PageCount(), 2);
+    }
+
+    void windowAsBuilt()
+    {
+        auto w = window();
+        QStringList menus;
+        for (QAction *menu : w->menuBar()->actions())
+            menus << menu->text().remove('&');
+        QCOMPARE(menus, QStringList({"File", "Edit", "View", "Style", "Groups", "Tools", "Tabs", "Help"}));
+        QCOMPARE(w->menu().mniExit->shortcut(), QKeySequence("Alt+F4"));
+        QCOMPARE(w->menu().mniNextTab->shortcut(), QKeySequence("Ctrl+Tab"));
+        QCOMPARE(w->toolBar().tbNew->toolTip(), QString("New"));
+        QCOMPARE(w->toolBar().ToolButton6->toolTip(), QString("Switch Large/Small Icons"));
+        const int widths[] = {500, 50, 50, 70, 50};
+        for (int i = 0; i < StatusPanels::kCount; ++i)
+            QCOMPARE(w->statusPanels()->panel(i)->width(), widths[i]);
+        QCOMPARE(w->statusPanels()->panel(1)->alignment(), Qt::AlignCenter);
+        QCOMPARE(w->pages().PageEngine(0)->UserAgent, QString("Browser Tavex 1.0"));
+    }
+
+    void exitClosesTheWindow()
+    {
+        auto w = window();
+        w->menu().mniExit->trigger();
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->state().Closing);
+    }
+};
+
+TAVEX_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

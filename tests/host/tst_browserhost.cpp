@@ -1,0 +1,91 @@
+#include "host/BrowserHost.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+
+class TestBrowserHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaultsAfterConstruction()
+    {
+        TBrowserHost host;
+        QCOMPARE(host.DownloadOptions(),
+                 TDownloadControlOptions({DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS,
+                                          DownloadControl::DLCTL_BGSOUNDS}));
+        QCOMPARE(host.DownloadFlagWord(), 0x70u);
+        QVERIFY(host.UserInterfaceOptions().isEmpty());
+        QCOMPARE(host.UserInterfaceFlagWord(), 0u);
+        QVERIFY(host.UserAgent.startsWith("BrowserHost 14"));
+        QVERIFY(host.UserAgent.contains(" from: "));
+        QVERIFY(host.HelpFile.isEmpty());
+        QVERIFY(host.RightClickMenu.DisableAllMenus && host.RightClickMenu.DebugMenu);
+        QVERIFY(!host.RightClickShortCuts.DisableBack && !host.RightClickShortCuts.DisableOpenLink);
+        QVERIFY(host.ShortCuts.DisableCTRL_N && !host.ShortCuts.DisableCTRL_A);
+        QVERIFY(host.MessagesBoxes.ReplaceCaption && host.MessagesBoxes.ReplaceIcon);
+        QVERIFY(!host.MessagesBoxes.DisableAll && host.MessagesBoxes.NewCaption.isEmpty());
+        QVERIFY(host.DisableErrors.EnableDDE && host.DisableErrors.fpExceptions && host.DisableErrors.ScriptError);
+        QCOMPARE(host.VisualEffects.TextSize, 2);
+        QCOMPARE(host.ProxySettings.Port, 80);
+        QCOMPARE(host.PrintOptions.HTMLHeader, QStringList{"<HTML></HTML>"});
+        QCOMPARE(host.PrintOptions.Margins.Left, 0.0);
+        QVERIFY(host.Visible());
+    }
+
+    void firstPageValues()
+    {
+        TBrowserHost host;
+        host.ConfigureAsFirstPage();
+        host.Loaded();
+        QCOMPARE(host.UserAgent, QString("Browser Tavex 1.0"));
+        // FLAT_SCROLLBAR, ENABLE_FORMS_AUTOCOMPLETE, ENABLE_INPLACE_NAVIGATION, IME_ENABLE_RECONVERSION, THEME
+        QCOMPARE(host.UserInterfaceFlagWord(), 0x80u | 0x4000u | 0x10000u | 0x20000u | 0x40000u);
+        QCOMPARE(host.PrintOptions.Margins.Bottom, 19.05);
+        QCOMPARE(host.PrintOptions.Header, QString("&w&bPage &p of &P"));
+        QCOMPARE(host.PrintOptions.Footer, QString("&u&b&d"));
+    }
+
+    void flagWords_data()
+    {
+        QTest::addColumn<int>("member");
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<uint>("word");
+        QTest::newRow("DLCTL_NO_SCRIPTS") << int(DownloadControl::DLCTL_NO_SCRIPTS) << true << 0x80u;
+        QTest::newRow("DLCTL_URL_ENCODING_ENABLE_UTF8")
+            << int(DownloadControl::DLCTL_URL_ENCODING_ENABLE_UTF8) << true << 0x40000u;
+        QTest::newRow("DLCTL_FORCEOFFLINE") << int(DownloadControl::DLCTL_FORCEOFFLINE) << true << 0x10000000u;
+        QTest::newRow("DLCTL_OFFLINE") << int(DownloadControl::DLCTL_OFFLINE) << true << 0x80000000u;
+        QTest::newRow("DIALOG") << int(UserInterface::DIALOG) << false << 0x1u;
+        QTest::newRow("URL_ENCODING_ENABLE_UTF8") << int(UserInterface::URL_ENCODING_ENABLE_UTF8) << false << 0x2000u;
+        QTest::newRow("ENABLE_FORMS_AUTOCOMPLETE") << int(UserInterface::ENABLE_FORMS_AUTOCOMPLETE) << false << 0x4000u;
+        QTest::newRow("ENABLE_INPLACE_NAVIGATION (skips 0x8000)")
+            << int(UserInterface::ENABLE_INPLACE_NAVIGATION) << false << 0x10000u;
+        QTest::newRow("ENABLE_ACTIVEX_INACTIVATE_MODE")
+            << int(UserInterface::ENABLE_ACTIVEX_INACTIVATE_MODE) << false << 0x20000000u;
+    }
+
+    void flagWords()
+    {
+        QFETCH(int, member);
+        QFETCH(bool, download);
+        QFETCH(uint, word);
+        if (download)
+            QCOMPARE(downloadFlagWord({static_cast<DownloadControl>(member)}), word);
+        else
+            QCOMPARE(userInterfaceFlagWord({static_cast<UserInterface>(member)}), word);
+    }
+
+    void navigateUrlIgnoresBlankText()
+    {
+        TBrowserHost host;
+        QSignalSpy before(&host, &TWebBrowser::BeforeNavigate2);
+        host.NavigateUrl("  \t ");
+        host.NavigateUrl("");
+        host.NavigateUrl("about:blank");
+        QTRY_COMPARE(host.LocationURL(), QString("about:blank"));
+    }
+};
+
+TAVEX_TEST_MAIN(TestBrowserHost)
+#include "tst_browserhost.moc"

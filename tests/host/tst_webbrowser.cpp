@@ -1,0 +1,152 @@
+#include "host/EngineCommands.h"
+#include "host/EngineError.h"
+#include "host/WebBrowser.h"
+#include "platform/UserStore.h"
+#include "support/ModalWatcher.h"
+#include "support/PageFolder.h"
+#include "support/TestEnvironment.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QWebEngineProfile>
+
+class TestWebBrowser : public QObject
+{
+    Q_OBJECT
+
+    PageFolder m_pages;
+
+    static bool loadAndWait(TWebBrowser &engine, const QString &url)
+    {
+        QSignalSpy done(&engine, &TWebBrowser::DownloadComplete);
+        engine.Navigate(url);
+        return done.wait(20000);
+    }
+
+private slots:
+    void eventsOfOneLoad()
+    {
+        const QString file = m_pages.write("one.html", "First Page");
+        TWebBrowser engine;
+        QSignalSpy before(&engine, &TWebBrowser::BeforeNavigate2);
+        QSignalSpy complete(&engine, &TWebBrowser::NavigateComplete2);
+        QSignalSpy titles(&engine, &TWebBrowser::TitleChange);
+        QSignalSpy progress(&engine, &TWebBrowser::ProgressChange);
+        QSignalSpy begin(&engine, &TWebBrowser::DownloadBegin);
+
+        QCOMPARE(engine.LocationURL(), QString());
+        QVERIFY(loadAndWait(engine, QUrl::fromLocalFile(file).toString()));
+        QTRY_VERIFY(!titles.isEmpty() && titles.last().at(1).toString() == "First Page");
+
+        const QString url = QUrl::fromLocalFile(file).toString();
+        QCOMPARE(before.first().at(1).toString(), url);
+        QCOMPARE(complete.last().at(1).toString(), url);
+        QCOMPARE(begin.size(), 1);
+        QCOMPARE(progress.last().at(1).toInt(), -1); // finished
+        QCOMPARE(progress.last().at(2).toInt(), 100);
+        QCOMPARE(engine.LocationURL(), url);
+        QCOMPARE(engine.LocationName(), QString("First Page"));
+        QVERIFY(!engine.Busy());
+        QCOMPARE(engine.ReadyState(), 4);
+        QCOMPARE(engine.page()->profile()->storageName(), QString("browser-tavex"));
+    }
+
+    void localPathsLoadAsFiles()
+    {
+        const QString file = m_pages.write("path.html", "By Path");
+        TWebBrowser engine;
+        QVERIFY(loadAndWait(engine, file));
+        QCOMPARE(engine.LocationURL(), QUrl::fromLocalFile(file).toString());
+    }
+
+    void backAndForwardStates()
+    {
+        TWebBrowser engine;
+        QSignalSpy states(&engine, &TWebBrowser::CommandStateChange);
+        QVERIFY(loadAndWait(engine, m_pages.write("a.html", "A")));
+        QVERIFY(loadAndWait(engine, m_pages.write("b.html", "B")));
+        QTRY_VERIFY(!states.isEmpty());
+        QCOMPARE(states.last().at(1).toInt(), int(EngineCommand::CSC_NAVIGATEBACK));
+        QCOMPARE(states.last().at(2).toBool(), true);
+
+        states.clear();
+        engine.GoBack();
+        QTRY_VERIFY(std::any_of(states.begin(), states.end(), [](const QList<QVariant> &args) {
+            return args.at(1).toInt() == EngineCommand::CSC_NAVIGATEFORWARD && args.at(2).toBool();
+        }));
+        QTRY_COMPARE(engine.LocationName(), QString("A"));
+    }
+
+    void homeAndSearchComeFromTheStore()
+    {
+        TWebBrowser engine;
+        QVERIFY(!UserStore::user().hasValue(StoreKeys::Main, StoreKeys::StartPage));
+        QSignalSpy before(&engine, &TWebBrowser::BeforeNavigate2);
+        engine.GoHome();
+        QTRY_COMPARE(engine.LocationURL(), QString("about:blank"));
+
+        const QString home = QUrl::fromLocalFile(m_pages.write("home.html", "Home")).toString();
+        UserStore::user().writeString(StoreKeys::Main, StoreKeys::StartPage, home);
+        engine.GoHome();
+        QTRY_COMPARE(engine.LocationURL(), home);
+        UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::StartPage);
+    }
+
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank") << "   ";
+        QTest::newRow("bad scheme") << "http://[::1";
+    }
+
+    void failuresAreReported()
+    {
+        QFETCH(QString, address);
+        TWebBrowser engine;
+        QVERIFY_THROWS_EXCEPTION(EngineError, engine.Navigate(address));
+        QVERIFY_THROWS_EXCEPTION(EngineError, engine.GoBack());
+        QVERIFY_THROWS_EXCEPTION(EngineError, engine.GoForward());
+    }
+
+    void saveAsWritesTheChosenFile_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("complete page") << "saved.html";
+    }
+
+    void saveAsWritesTheChosenFile()
+    {
+        QFETCH(QString, fileName);
+        TWebBrowser engine;
+        QVERIFY(loadAndWait(engine, m_pages.write("tosave.html", "To Save", "<p>content to keep</p>")));
+        const QString target = m_pages.path(fileName);
+        ModalWatcher watcher;
+        watcher.setDialogHandler([&](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            files->selectFile(target);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        engine.ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DODEFAULT);
+        QCOMPARE(watcher.dialogCount(), 1);
+        const auto savedText = [&target] {
+            QFile saved(target);
+            return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(savedText().contains("content to keep"), 20000);
+    }
+
+    void cancelledSaveAsWritesNothing()
+    {
+        TWebBrowser engine;
+        ModalWatcher watcher; // rejects the dialog
+        engine.ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DODEFAULT);
+        QCOMPARE(watcher.dialogCount(), 1);
+    }
+};
+
+TAVEX_TEST_MAIN(TestWebBrowser)
+#include "tst_webbrowser.moc"

@@ -1,0 +1,30 @@
+#include "ModalWatcher.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+ModalWatcher::ModalWatcher(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::check);
+    m_timer.start(20);
+}
+
+void ModalWatcher::check()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal->property("modalWatcherSeen").toBool())
+        return;
+    modal->setProperty("modalWatcherSeen", true);
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        m_messages << box->text();
+        box->done(QMessageBox::Ok);
+        return;
+    }
+    ++m_dialogs;
+    if (m_handler)
+        m_handler(modal);
+    else if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+}

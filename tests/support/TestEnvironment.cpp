@@ -1,0 +1,18 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+void prepareTestEnvironment()
+{
+    // Lives until the process ends; removed then.
+    static QTemporaryDir root;
+    root.setAutoRemove(true);
+    const QString base = root.path();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "BROWSER_TAVEX_HOME"}) {
+        const QString folder = base + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(folder);
+        qputenv(name, folder.toLocal8Bit());
+    }
+    qputenv("XDG_RUNTIME_DIR", base.toLocal8Bit());
+}
