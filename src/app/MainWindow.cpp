@@ -6,12 +6,14 @@
 #include "StatusPanels.h"
 #include "TabStrip.h"
 #include "browsing/EngineEvents.h"
+#include "browsing/KeyboardRouter.h"
 #include "browsing/Navigation.h"
 #include "host/BrowserHost.h"
 #include "platform/Messages.h"
 #include "platform/Taskbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,7 +36,10 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     FormCreate(arguments);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(m_keyboard);
+}
 
 void MainWindow::buildControls()
 {
@@ -61,15 +66,17 @@ void MainWindow::buildControls()
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *splitter = new QSplitter(Qt::Horizontal, central);
-    auto *historyPanel = new QWidget(splitter);
-    historyPanel->setObjectName(QStringLiteral("Panel1"));
-    historyPanel->hide();
-    m_pageArea = new QStackedWidget(splitter);
-    splitter->addWidget(historyPanel);
-    splitter->addWidget(m_pageArea);
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_historyPanel = new QWidget(m_splitter);
+    m_historyPanel->setObjectName(QStringLiteral("Panel1"));
+    m_pageArea = new QStackedWidget(m_splitter);
+    m_splitter->addWidget(m_historyPanel);
+    m_splitter->addWidget(m_pageArea);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setCollapsible(1, false);
+    m_historyPanel->hide();
+    historySplitterHandle()->hide();
+    layout->addWidget(m_splitter, 1);
     m_tabs = new TabStrip(central);
     m_tabs->setObjectName(QStringLiteral("TabControl"));
     layout->addWidget(m_tabs);
@@ -102,6 +109,15 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_recent = new RecentList(m_menu.mniRecent, m_toolBar.mnuRecent, this);
     connect(m_navigation, &Navigation::addressSent, m_recent, &RecentList::AddRecent);
     m_files = new FileCommands(*m_pages, *m_recent, this, this);
+    KeyboardRouter::Commands keys;
+    keys.nextTab = [this] { m_pages->NextTab(); };
+    keys.previousTab = [this] { m_pages->PreviousTab(); };
+    keys.newHome = [this] { m_navigation->NewHome(); };
+    keys.newCurrent = [this] { m_navigation->NewCurrent(); };
+    keys.newPage = [this] { m_pages->NewPage(); };
+    keys.newFromClipboard = [this] { m_navigation->NewFromClipboard(); };
+    m_keyboard = new KeyboardRouter(this, *m_pages, m_trace, keys, this);
+    qApp->installEventFilter(m_keyboard);
     wireCommands();
 
     m_pages->AddFirstPage(m_browser01);
@@ -125,6 +141,23 @@ void MainWindow::StartupHomeMessage()
     if (m_argumentOpenedPage)
         return;
     Messages::runGuarded(this, [this] { m_pages->ActiveEngine()->GoHome(); });
+}
+
+QWidget *MainWindow::historySplitterHandle() const
+{
+    return m_splitter->handle(1);
+}
+
+void MainWindow::tbHistoryClick()
+{
+    QWidget *handle = historySplitterHandle();
+    if (m_historyPanel->isVisible()) {
+        handle->setVisible(!handle->isVisible());
+        m_historyPanel->setVisible(!m_historyPanel->isVisible());
+    } else {
+        m_historyPanel->show();
+        handle->setVisible(!handle->isVisible());
+    }
 }
 
 void MainWindow::wireCommands()
@@ -152,6 +185,7 @@ void MainWindow::wireCommands()
     on(m_toolBar.mniNewHome, [this] { m_navigation->NewHome(); });
     on(m_toolBar.mniNewCurrent, [this] { m_navigation->NewCurrent(); });
     on(m_toolBar.mniClipboard, [this] { m_navigation->NewFromClipboard(); });
+    on(m_toolBar.tbHistory, [this] { tbHistoryClick(); });
     connect(m_btnGo, &QPushButton::clicked, this, guarded(this, [this] { m_navigation->GoToAddress(); }));
     connect(m_urls->lineEdit(), &QLineEdit::returnPressed, this,
             guarded(this, [this] { m_navigation->GoToAddress(); }));

@@ -9,6 +9,8 @@
 
 class EngineEvents;
 class FileCommands;
+class KeyboardRouter;
+class QSplitter;
 class Navigation;
 class PageList;
 class QComboBox;
@@ -42,6 +44,8 @@ public:
     TabStrip *tabStrip() const { return m_tabs; }
     StatusPanels *statusPanels() const { return m_status; }
     TBrowserHost *firstEngine() const { return m_browser01; }
+    QWidget *historyPanel() const { return m_historyPanel; }
+    QWidget *historySplitterHandle() const;
     // True once the start-up message has been handled.
     bool startupHomeHandled() const { return m_startupHomeHandled; }
 
@@ -55,6 +59,7 @@ private:
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void StartupHomeMessage();
+    void tbHistoryClick();
 
     WindowState m_state;
     MainMenu m_menu;
@@ -63,6 +68,8 @@ private:
     QComboBox *m_urls = nullptr;
     QPushButton *m_btnGo = nullptr;
     QStackedWidget *m_pageArea = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_historyPanel = nullptr;
     TabStrip *m_tabs = nullptr;
     StatusPanels *m_status = nullptr;
     TBrowserHost *m_browser01 = nullptr;
@@ -71,6 +78,7 @@ private:
     EngineEvents *m_events = nullptr;
     RecentList *m_recent = nullptr;
     FileCommands *m_files = nullptr;
+    KeyboardRouter *m_keyboard = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/PageList.h"
+#include "app/RecentList.h"
 #include "host/BrowserHost.h"
 
 #include <QTest>
