@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-webengine-dev qt6-httpserver-dev libqt6websockets6-dev
     libqt6sql6-sqlite libgl-dev libjpeg62-turbo-dev
-    xvfb xauth xdotool
+    xvfb xauth xdotool libbenchmark-dev
 )
 
 missing=()

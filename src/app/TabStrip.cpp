@@ -3,6 +3,7 @@
 #include "browsing/Pages.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -46,11 +47,12 @@ void TabStrip::resetHover()
     setToolTip(QString());
 }
 
-void TabStrip::paintEvent(QPaintEvent *)
+void TabStrip::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     for (int i = 0; i < count(); ++i)
-        drawTab(painter, i);
+        if (tabRect(i).adjusted(0, -3, 0, 0).intersects(event->rect()))
+            drawTab(painter, i);
 }
 
 void TabStrip::drawTab(QPainter &painter, int index)

@@ -114,12 +114,18 @@ private slots:
     void saveAsWritesTheChosenFile_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("complete page") << "saved.html";
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QByteArray>("mark"); // what only that format holds
+        QTest::newRow("complete page") << "saved.html" << 0 << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("single-file archive") << "saved.mht" << 1 << QByteArray("MIME-Version");
+        QTest::newRow("complete page again") << "again.htm" << 0 << QByteArray("<!DOCTYPE html>");
     }
 
     void saveAsWritesTheChosenFile()
     {
         QFETCH(QString, fileName);
+        QFETCH(int, filter);
+        QFETCH(QByteArray, mark);
         TWebBrowser engine;
         QVERIFY(loadAndWait(engine, m_pages.write("tosave.html", "To Save", "<p>content to keep</p>")));
         const QString target = m_pages.path(fileName);
@@ -127,7 +133,9 @@ private slots:
         watcher.setDialogHandler([&](QWidget *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
             QVERIFY(files);
-            files->selectFile(target);
+            files->selectNameFilter(files->nameFilters().at(filter));
+            // Typed into the file name box, as a user would.
+            files->findChild<QLineEdit *>("fileNameEdit")->setText(target);
             QMetaObject::invokeMethod(files, "accept");
         });
         engine.ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DODEFAULT);
@@ -136,7 +144,8 @@ private slots:
             QFile saved(target);
             return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(savedText().contains("content to keep"), 20000);
+        // The archive is written quoted-printable; the page's title reads the same in both.
+        QTRY_VERIFY_WITH_TIMEOUT(savedText().contains(mark) && savedText().contains("To Save"), 20000);
     }
 
     void cancelledSaveAsWritesNothing()
