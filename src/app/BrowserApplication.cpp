@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "PageList.h"
+#include "host/BrowserUtilities.h"
 #include "platform/Messages.h"
 
 #include <QIcon>
@@ -12,6 +13,7 @@ BrowserApplication::BrowserApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("browser-tavex"));
     setApplicationDisplayName(PageList::applicationTitle());
     setWindowIcon(QIcon::fromTheme(QStringLiteral("web-browser")));
+    BrowserUtilities::RecordEngineVersion();
 }
 
 void BrowserApplication::prepareEnvironment()

@@ -1,5 +1,7 @@
 #include "BrowserHost.h"
 
+#include "BrowserUtilities.h"
+
 #include <QLocale>
 
 namespace {
@@ -15,7 +17,22 @@ TBrowserHost::TBrowserHost(QWidget *parent)
     SetUserInterfaceOptions({});
 }
 
-TBrowserHost::~TBrowserHost() = default;
+TBrowserHost::~TBrowserHost()
+{
+    if (VisualEffects.DisableSounds)
+        BrowserUtilities::SetNavigatingSound(false);
+    if (m_registeredUserAgent)
+        BrowserUtilities::RemoveUserAgentToken(UserAgent);
+    // Only the host that set a proxy takes it away again: closing any other
+    // page must not wipe it.
+    if (m_appliedProxy)
+        BrowserUtilities::ApplyProxy(QString());
+}
+
+QString TBrowserHost::creditSuffix()
+{
+    return kCredit;
+}
 
 QString TBrowserHost::defaultUserAgent()
 {
@@ -42,8 +59,16 @@ void TBrowserHost::ConfigureAsFirstPage()
 
 void TBrowserHost::Loaded()
 {
+    BrowserUtilities::RegisterUserAgentToken(UserAgent);
+    m_registeredUserAgent = true;
     SetDownloadOptions(m_downloadOptions);
     SetUserInterfaceOptions(m_userInterfaceOptions);
+    if (!ProxySettings.Server.isEmpty()) {
+        BrowserUtilities::ApplyProxy(ProxySettings.Server + QLatin1Char(':') + QString::number(ProxySettings.Port));
+        m_appliedProxy = true;
+    }
+    if (VisualEffects.DisableSounds)
+        BrowserUtilities::SetNavigatingSound(true);
 }
 
 void TBrowserHost::NavigateUrl(const QString &url)

@@ -44,10 +44,14 @@ public:
     TProxySettings ProxySettings;
 
     static QString defaultUserAgent();
+    // " from: " and the project's address, ending the default user agent.
+    static QString creditSuffix();
 
 private:
     TDownloadControlOptions m_downloadOptions;
     TUserInterfaceOptions m_userInterfaceOptions;
     uint32_t m_downloadFlags = 0;
     uint32_t m_userInterfaceFlags = 0;
+    bool m_registeredUserAgent = false;
+    bool m_appliedProxy = false;
 };

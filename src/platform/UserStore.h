@@ -56,3 +56,13 @@ inline const QString SearchPage = QStringLiteral("Search Page");
 inline const QString DefaultStartPage = QStringLiteral("about:blank");
 inline const QString DefaultSearchPage = QStringLiteral("http://duckduckgo.com/");
 } // namespace StoreKeys
+
+namespace StoreKeys {
+inline const QString Engine = QStringLiteral("Browser Tavex/Engine");
+inline const QString EngineVersion = QStringLiteral("Version");
+inline const QString TypedUrls = QStringLiteral("Browser Tavex/TypedURLs");
+inline const QString UserAgentTokens = QStringLiteral("Browser Tavex/User Agent/Post Platform");
+inline const QString NavigatingSound = QStringLiteral("Browser Tavex/Sounds/Navigating");
+inline const QString CurrentSound = QStringLiteral(".Current");
+inline const QString SavedSound = QStringLiteral("Old_Current");
+} // namespace StoreKeys

@@ -83,7 +83,7 @@ private slots:
         for (int i = 0; i < StatusPanels::kCount; ++i)
             QCOMPARE(w->statusPanels()->panel(i)->width(), widths[i]);
         QCOMPARE(w->statusPanels()->panel(1)->alignment(), Qt::AlignCenter);
-        QCOMPARE(w->pages().PageEngine(0)->UserAgent, QString("Browser Tavex 1.0"));
+        QCOMPARE(w->pages().PageEngine(0)->UserAgent, QString("Browser Tavex 1.0 BrowserHost 14.52"));
     }
 
     void exitClosesTheWindow()

@@ -38,7 +38,7 @@ private slots:
         TBrowserHost host;
         host.ConfigureAsFirstPage();
         host.Loaded();
-        QCOMPARE(host.UserAgent, QString("Browser Tavex 1.0"));
+        QCOMPARE(host.UserAgent, QString("Browser Tavex 1.0 BrowserHost 14.52"));
         // FLAT_SCROLLBAR, ENABLE_FORMS_AUTOCOMPLETE, ENABLE_INPLACE_NAVIGATION, IME_ENABLE_RECONVERSION, THEME
         QCOMPARE(host.UserInterfaceFlagWord(), 0x80u | 0x4000u | 0x10000u | 0x20000u | 0x40000u);
         QCOMPARE(host.PrintOptions.Margins.Bottom, 19.05);

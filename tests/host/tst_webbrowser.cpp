@@ -1,4 +1,5 @@
 #include "host/EngineCommands.h"
+#include "host/BrowserUtilities.h"
 #include "host/EngineError.h"
 #include "host/WebBrowser.h"
 #include "platform/UserStore.h"
@@ -26,6 +27,13 @@ class TestWebBrowser : public QObject
     }
 
 private slots:
+    void clearingAnEmptyCacheLeavesLoadingAlone()
+    {
+        BrowserUtilities::ClearCache();
+        TWebBrowser engine;
+        QVERIFY(loadAndWait(engine, m_pages.write("after-clear.html", "After Clear")));
+    }
+
     void eventsOfOneLoad()
     {
         const QString file = m_pages.write("one.html", "First Page");

@@ -1,0 +1,175 @@
+#include "BrowserUtilities.h"
+
+#include "BrowserHost.h"
+#include "EngineProfile.h"
+#include "platform/IniFile.h"
+#include "platform/UserStore.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLocale>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWebEngineProfile>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+namespace {
+const QString kVersion = QStringLiteral("14.52");
+
+QString localVersion()
+{
+    return QLocale().toString(kVersion.toDouble(), 'f', 2);
+}
+
+// The engine's own user agent, before any token was added.
+QString &engineUserAgent()
+{
+    static QString agent = browserProfile()->httpUserAgent();
+    return agent;
+}
+} // namespace
+
+namespace BrowserUtilities {
+
+bool OpenMailProgram(const QString &program)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (!path.isEmpty())
+        QProcess::startDetached(path, {});
+    else
+        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:")));
+    return true;
+}
+
+bool OpenWebMailPage(TWebBrowser *browser, const QString &address)
+{
+    try {
+        browser->Navigate2(address);
+    } catch (...) {
+    }
+    return true;
+}
+
+QString StartPage()
+{
+    return UserStore::user().readString(StoreKeys::Main, StoreKeys::StartPage);
+}
+
+void RecordEngineVersion()
+{
+    UserStore::user().writeString(StoreKeys::Engine, StoreKeys::EngineVersion,
+                                  QString::fromLatin1(qWebEngineChromiumVersion()));
+}
+
+bool EngineVersionAbove4()
+{
+    const QString version = UserStore::user().readString(StoreKeys::Engine, StoreKeys::EngineVersion,
+                                                         QStringLiteral("0"));
+    qsizetype digits = 0;
+    while (digits < version.size() && version.at(digits).isDigit())
+        ++digits;
+    return digits > 0 && version.left(digits).toLongLong() > 4;
+}
+
+void ClearTypedUrls()
+{
+    UserStore::user().deleteKey(StoreKeys::TypedUrls);
+}
+
+void ClearCache()
+{
+    browserProfile()->clearHttpCache();
+}
+
+void ClearVisitedLinks()
+{
+    browserProfile()->clearAllVisitedLinks();
+}
+
+void ApplyProxy(const QString &server)
+{
+    if (server.trimmed().isEmpty()) {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        return;
+    }
+    const QUrl parsed = QUrl::fromUserInput(server);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, parsed.host(), quint16(parsed.port(80)));
+    QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QString UserAgentReference()
+{
+    return QStringLiteral("BrowserHost-") + localVersion() + TBrowserHost::creditSuffix();
+}
+
+void RegisterUserAgentToken(QString &token)
+{
+    if (token != UserAgentReference())
+        token += QStringLiteral(" BrowserHost ") + localVersion();
+    UserStore::user().writeString(StoreKeys::UserAgentTokens, token, QString());
+    ApplyUserAgentTokens();
+}
+
+void RemoveUserAgentToken(const QString &token)
+{
+    if (UserStore::user().hasKey(StoreKeys::UserAgentTokens))
+        UserStore::user().deleteValue(StoreKeys::UserAgentTokens, token);
+    ApplyUserAgentTokens();
+}
+
+void ApplyUserAgentTokens()
+{
+    QString agent = engineUserAgent();
+    for (const QString &token : UserStore::user().valueNames(StoreKeys::UserAgentTokens))
+        agent += QLatin1Char(' ') + token;
+    browserProfile()->setHttpUserAgent(agent);
+}
+
+void SetNavigatingSound(bool off)
+{
+    UserStore &store = UserStore::user();
+    const QString current = StoreKeys::NavigatingSound + QLatin1Char('/') + StoreKeys::CurrentSound;
+    const QString saved = StoreKeys::NavigatingSound + QLatin1Char('/') + StoreKeys::SavedSound;
+    if (off && store.hasKey(current))
+        store.moveKey(current, saved);
+    else if (!off && store.hasKey(saved))
+        store.moveKey(saved, current);
+}
+
+QString ReadShortcutUrl(const QString &fileName)
+{
+    return IniFile::readString(fileName, QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
+}
+
+QString ReadShortcutUrlByShell(const QString &fileName)
+{
+    if (fileName.size() > 260)
+        return {};
+    if (fileName.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
+        const QString section = QStringLiteral("Desktop Entry");
+        if (IniFile::readString(fileName, section, QStringLiteral("Type")) != QLatin1String("Link"))
+            return {};
+        return IniFile::readString(fileName, section, QStringLiteral("URL"));
+    }
+    return ReadShortcutUrl(fileName);
+}
+
+QString ResolveLinkPath(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.isSymLink())
+        return info.symLinkTarget();
+    const QString url = ReadShortcutUrlByShell(fileName);
+    const QUrl target(url);
+    return target.isLocalFile() ? target.toLocalFile() : QString();
+}
+
+QString InfoTipUrl(const QString &tip)
+{
+    const qsizetype lineBreak = tip.indexOf(QLatin1Char('\n'));
+    return (lineBreak < 0 ? tip : tip.mid(lineBreak + 1)).trimmed();
+}
+
+} // namespace BrowserUtilities
