@@ -9,7 +9,9 @@
 #include "browsing/KeyboardRouter.h"
 #include "browsing/Navigation.h"
 #include "host/BrowserHost.h"
+#include "platform/HistoryStore.h"
 #include "platform/Messages.h"
+#include "platform/UserStore.h"
 #include "platform/Taskbar.h"
 
 #include <QAction>
@@ -126,6 +128,12 @@ void MainWindow::FormCreate(const QStringList &arguments)
     for (const QString &argument : arguments)
         Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
     m_state.FormReady = true;
+    // Files of the user's that could not be read were kept aside: say so, once.
+    QMetaObject::invokeMethod(this, [this] {
+        for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
+            if (!problem.isEmpty())
+                Messages::show(this, problem);
+    }, Qt::QueuedConnection);
 }
 
 void MainWindow::StartupHomeMessage()

@@ -1,8 +1,10 @@
 #include "BrowserHost.h"
 
 #include "BrowserUtilities.h"
+#include "platform/HistoryStore.h"
 
 #include <QLocale>
+#include <QWebEnginePage>
 
 namespace {
 const QString kCredit = QStringLiteral(" from: https://browser-tavex.invalid/");
@@ -15,6 +17,12 @@ TBrowserHost::TBrowserHost(QWidget *parent)
     SetDownloadOptions({DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS,
                         DownloadControl::DLCTL_BGSOUNDS});
     SetUserInterfaceOptions({});
+    // Every page host writes what it finished loading into the history.
+    connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        const QUrl url = page()->url();
+        if (ok && (url.scheme().startsWith(QLatin1String("http")) || url.isLocalFile()))
+            HistoryStore::user().recordVisit(url.toString(), page()->title());
+    });
 }
 
 TBrowserHost::~TBrowserHost()

@@ -2,6 +2,7 @@
 
 #include "BrowserHost.h"
 #include "EngineProfile.h"
+#include "platform/HistoryStore.h"
 #include "platform/IniFile.h"
 #include "platform/UserStore.h"
 
@@ -83,8 +84,9 @@ void ClearCache()
     browserProfile()->clearHttpCache();
 }
 
-void ClearVisitedLinks()
+void ClearHistory()
 {
+    HistoryStore::user().clear();
     browserProfile()->clearAllVisitedLinks();
 }
 

@@ -24,8 +24,8 @@ bool EngineVersionAbove4();
 void ClearTypedUrls();
 // Drops the engine's HTTP cache, on disk and in memory.
 void ClearCache();
-// Forgets the visited links the engine colours.
-void ClearVisitedLinks();
+// Empties the history and forgets the visited links the engine colours.
+void ClearHistory();
 
 // Sets the process-wide proxy ("host:port"); an empty text means none.
 void ApplyProxy(const QString &server);

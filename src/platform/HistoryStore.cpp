@@ -1,0 +1,238 @@
+#include "HistoryStore.h"
+
+#include "AppFolders.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTimeZone>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+#include <QtDebug>
+
+namespace {
+
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS visits (id INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL, "
+    "site TEXT NOT NULL, visited_at INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS visits_by_time ON visits (visited_at, site)",
+    "CREATE INDEX IF NOT EXISTS visits_by_site ON visits (site, visited_at)",
+};
+
+QDateTime startOfDay(const QDateTime &moment)
+{
+    return QDateTime(moment.date(), QTime(0, 0), moment.timeZone());
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(const QString &filePath)
+    : m_filePath(filePath)
+    , m_connection(QStringLiteral("history-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    if (!openDatabase()) {
+        keepAside(QSqlDatabase::database(m_connection, false).lastError().text());
+        openDatabase();
+    }
+}
+
+HistoryStore::~HistoryStore()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+HistoryStore &HistoryStore::user()
+{
+    static HistoryStore store(AppFolders::dataFolder() + QStringLiteral("/history.sqlite"));
+    return store;
+}
+
+bool HistoryStore::openDatabase()
+{
+    m_open = false;
+    QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                                       m_connection);
+    db.setDatabaseName(m_filePath);
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    // A file that is not a database fails here, before anything is written to it.
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()
+        || query.value(0).toString() != QLatin1String("ok") || !hasOurSchema()) {
+        db.close();
+        return false;
+    }
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    for (const char *statement : kSchema) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            db.close();
+            return false;
+        }
+    }
+    m_open = true;
+    return true;
+}
+
+bool HistoryStore::hasOurSchema()
+{
+    // Empty (new) databases are ours; any other must hold our visits table.
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return false;
+    QStringList tables;
+    while (query.next())
+        tables << query.value(0).toString();
+    if (tables.isEmpty())
+        return true;
+    if (!tables.contains(QStringLiteral("visits")))
+        return false;
+    return query.exec(QStringLiteral("SELECT url, title, site, visited_at FROM visits LIMIT 1"));
+}
+
+void HistoryStore::keepAside(const QString &reason)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    const QString aside = m_filePath + QStringLiteral(".unreadable-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (!QFile::rename(m_filePath, aside)) {
+        m_loadProblem = QStringLiteral("The history file %1 cannot be used (%2) and could not be moved aside; "
+                                       "history is not recorded.")
+                            .arg(m_filePath, reason);
+        // Point at nothing rather than risk writing over the user's file.
+        m_filePath.clear();
+        return;
+    }
+    for (const char *suffix : {"-wal", "-shm"})
+        QFile::rename(m_filePath + QLatin1String(suffix), aside + QLatin1String(suffix));
+    m_loadProblem = QStringLiteral("The history file %1 could not be read; it was kept as %2 and a new history "
+                                   "was started.")
+                        .arg(m_filePath, aside);
+    qWarning().noquote() << m_loadProblem;
+}
+
+QString HistoryStore::siteOf(const QString &url)
+{
+    const QUrl parsed(url);
+    if (parsed.isLocalFile())
+        return QStringLiteral("My Computer");
+    const QString host = parsed.host();
+    return host.isEmpty() ? parsed.scheme() : host;
+}
+
+bool HistoryStore::recordVisit(const QString &url, const QString &title, const QDateTime &when)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT INTO visits (url, title, site, visited_at) VALUES (?, ?, ?, ?)"));
+    query.addBindValue(url);
+    query.addBindValue(title);
+    query.addBindValue(siteOf(url));
+    query.addBindValue(when.toMSecsSinceEpoch());
+    return query.exec();
+}
+
+bool HistoryStore::clear()
+{
+    if (!m_open)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return query.exec(QStringLiteral("DELETE FROM visits"));
+}
+
+qint64 HistoryStore::visitCount() const
+{
+    if (!m_open)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM visits")) && query.next() ? query.value(0).toLongLong()
+                                                                                     : 0;
+}
+
+QList<HistoryStore::Period> HistoryStore::allPeriods(const QDateTime &now)
+{
+    QList<Period> periods;
+    const QDateTime today = startOfDay(now);
+    periods.append({QStringLiteral("Today"), today, today.addDays(1)});
+    // The earlier days of this week, newest first, named by their weekday.
+    const int firstDay = QLocale().firstDayOfWeek();
+    const int daysIntoWeek = (now.date().dayOfWeek() - firstDay + 7) % 7;
+    for (int back = 1; back <= daysIntoWeek; ++back) {
+        const QDateTime day = today.addDays(-back);
+        periods.append({QLocale().dayName(day.date().dayOfWeek()), day, day.addDays(1)});
+    }
+    const QDateTime weekStart = today.addDays(-daysIntoWeek);
+    const char *const weeks[] = {"Last Week", "2 Weeks Ago", "3 Weeks Ago"};
+    for (int w = 0; w < 3; ++w)
+        periods.append({QString::fromLatin1(weeks[w]), weekStart.addDays(-7 * (w + 1)), weekStart.addDays(-7 * w)});
+    return periods;
+}
+
+QList<HistoryStore::Period> HistoryStore::periods(const QDateTime &now) const
+{
+    QList<Period> visited;
+    if (!m_open)
+        return visited;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT 1 FROM visits WHERE visited_at >= ? AND visited_at < ? LIMIT 1"));
+    for (const Period &period : allPeriods(now)) {
+        query.addBindValue(period.begin.toMSecsSinceEpoch());
+        query.addBindValue(period.end.toMSecsSinceEpoch());
+        if (query.exec() && query.next())
+            visited.append(period);
+    }
+    return visited;
+}
+
+QStringList HistoryStore::sites(const Period &period) const
+{
+    QStringList sites;
+    if (!m_open)
+        return sites;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT DISTINCT site FROM visits WHERE visited_at >= ? AND visited_at < ? "
+                                 "ORDER BY site COLLATE NOCASE"));
+    query.addBindValue(period.begin.toMSecsSinceEpoch());
+    query.addBindValue(period.end.toMSecsSinceEpoch());
+    if (query.exec())
+        while (query.next())
+            sites << query.value(0).toString();
+    return sites;
+}
+
+QList<HistoryStore::Page> HistoryStore::pages(const Period &period, const QString &site) const
+{
+    QList<Page> pages;
+    if (!m_open)
+        return pages;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    // The newest title of each address in the period.
+    query.prepare(QStringLiteral(
+        "SELECT url, title, MAX(visited_at) FROM visits WHERE site = ? AND visited_at >= ? AND visited_at < ? "
+        "GROUP BY url"));
+    query.addBindValue(site);
+    query.addBindValue(period.begin.toMSecsSinceEpoch());
+    query.addBindValue(period.end.toMSecsSinceEpoch());
+    if (query.exec()) {
+        while (query.next()) {
+            const QString url = query.value(0).toString();
+            const QString title = query.value(1).toString();
+            pages.append({title.isEmpty() ? url : title, url,
+                          QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong())});
+        }
+    }
+    std::sort(pages.begin(), pages.end(), [](const Page &a, const Page &b) {
+        return a.title.compare(b.title, Qt::CaseInsensitive) < 0;
+    });
+    return pages;
+}

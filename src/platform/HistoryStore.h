@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// The browsing history: every page a page host finished loading, kept in an
+// SQLite database and presented as folders: by period ("Today", the earlier
+// days of this week by name, "Last Week", "2 Weeks Ago", "3 Weeks Ago"),
+// inside each period one folder per site, inside those the pages.
+//
+// The database is written in WAL mode, one transaction per visit, so a crash
+// loses at most the visit being written. A file that is not a readable
+// history database is kept aside under a new name and a fresh one starts.
+class HistoryStore
+{
+public:
+    struct Period
+    {
+        QString name;
+        QDateTime begin; // inclusive
+        QDateTime end;   // exclusive
+    };
+    struct Page
+    {
+        QString title; // the page's title, or its address when it had none
+        QString url;
+        QDateTime lastVisit;
+        QString infoTip() const { return title + QLatin1Char('\n') + url; }
+    };
+
+    explicit HistoryStore(const QString &filePath);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore &) = delete;
+    HistoryStore &operator=(const HistoryStore &) = delete;
+
+    // The user's history, in the data folder.
+    static HistoryStore &user();
+
+    QString filePath() const { return m_filePath; }
+    bool isOpen() const { return m_open; }
+    // Set once when the file found at start could not be used and was kept aside.
+    QString loadProblem() const { return m_loadProblem; }
+
+    bool recordVisit(const QString &url, const QString &title, const QDateTime &when = QDateTime::currentDateTime());
+    bool clear();
+    qint64 visitCount() const;
+
+    // The periods, as seen at now, that hold at least one visit.
+    QList<Period> periods(const QDateTime &now = QDateTime::currentDateTime()) const;
+    // Every period as seen at now, visited or not, newest first.
+    static QList<Period> allPeriods(const QDateTime &now);
+    // Sites visited in a period, sorted ignoring case.
+    QStringList sites(const Period &period) const;
+    // Pages of a site visited in a period, one per address, sorted by title ignoring case.
+    QList<Page> pages(const Period &period, const QString &site) const;
+
+    // The site folder an address belongs to (its host; "file" pages share one).
+    static QString siteOf(const QString &url);
+
+private:
+    bool openDatabase();
+    bool hasOurSchema();
+    void keepAside(const QString &reason);
+
+    QString m_filePath;
+    QString m_connection;
+    QString m_loadProblem;
+    bool m_open = false;
+};

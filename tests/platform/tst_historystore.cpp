@@ -1,0 +1,169 @@
+#include "platform/HistoryStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+// A Wednesday afternoon; weeks start on Monday in the C locale the tests use.
+const QDateTime kNow(QDate(2026, 12, 9), QTime(15, 0));
+
+QStringList names(const QList<HistoryStore::Period> &periods)
+{
+    QStringList all;
+    for (const auto &p : periods)
+        all << p.name;
+    return all;
+}
+
+HistoryStore::Period periodNamed(const HistoryStore &store, const QString &name)
+{
+    for (const auto &p : store.periods(kNow))
+        if (p.name == name)
+            return p;
+    return {};
+}
+
+} // namespace
+
+class TestHistoryStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void groupsByPeriodSiteAndPage()
+    {
+        QTemporaryDir dir;
+        HistoryStore store(dir.filePath("history.sqlite"));
+        QVERIFY(store.isOpen());
+        QVERIFY(store.loadProblem().isEmpty());
+        store.recordVisit("http://alpha.test/a", "Alpha A", kNow.addSecs(-3600));
+        store.recordVisit("http://alpha.test/b", "", kNow.addSecs(-1800));
+        store.recordVisit("http://alpha.test/a", "Alpha A renamed", kNow.addSecs(-60));
+        store.recordVisit("http://Beta.test/", "Beta", kNow.addSecs(-7200));
+        store.recordVisit("http://alpha.test/mon", "Monday page", kNow.addDays(-2));   // Monday
+        store.recordVisit("http://gamma.test/", "Last week", kNow.addDays(-7));
+        store.recordVisit("http://gamma.test/", "Two weeks", kNow.addDays(-14));
+        store.recordVisit("http://gamma.test/", "Three weeks", kNow.addDays(-20));
+        store.recordVisit("http://gamma.test/", "Too old", kNow.addDays(-40));
+        store.recordVisit("file:///tmp/local.html", "Local", kNow.addSecs(-10));
+
+        QCOMPARE(names(HistoryStore::allPeriods(kNow)),
+                 QStringList({"Today", "Tuesday", "Monday", "Last Week", "2 Weeks Ago", "3 Weeks Ago"}));
+        QCOMPARE(names(store.periods(kNow)), QStringList({"Today", "Monday", "Last Week", "2 Weeks Ago", "3 Weeks Ago"}));
+
+        const HistoryStore::Period today = periodNamed(store, "Today");
+        QCOMPARE(store.sites(today), QStringList({"alpha.test", "beta.test", "My Computer"}));
+        const QList<HistoryStore::Page> pages = store.pages(today, "alpha.test");
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.at(0).title, QString("Alpha A renamed")); // newest title of that address
+        QCOMPARE(pages.at(1).title, QString("http://alpha.test/b")); // no title: the address
+        QCOMPARE(pages.at(0).infoTip(), QString("Alpha A renamed\nhttp://alpha.test/a"));
+        QCOMPARE(store.pages(periodNamed(store, "3 Weeks Ago"), "gamma.test").first().title, QString("Three weeks"));
+        QCOMPARE(store.visitCount(), 10);
+
+        QVERIFY(store.clear());
+        QVERIFY(store.periods(kNow).isEmpty());
+    }
+
+    void periodsOnAMonday()
+    {
+        const QDateTime monday(QDate(2026, 12, 7), QTime(9, 0));
+        QCOMPARE(names(HistoryStore::allPeriods(monday)),
+                 QStringList({"Today", "Last Week", "2 Weeks Ago", "3 Weeks Ago"}));
+    }
+
+    void unusableFilesAreKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage") << QByteArray(4096, '\x5a');
+        QTest::newRow("truncated database header") << QByteArray("SQLite format 3\0\x10\x00", 19);
+        QTest::newRow("another program's database") << QByteArray();
+    }
+
+    void unusableFilesAreKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("history.sqlite");
+        if (content.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec("CREATE TABLE notes (body TEXT)");
+            QSqlQuery(db).exec("INSERT INTO notes VALUES ('keep me')");
+            db.close();
+        } else {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        QSqlDatabase::removeDatabase("foreign");
+
+        {
+            HistoryStore store(file);
+            QVERIFY(store.isOpen());
+            QVERIFY(!store.loadProblem().isEmpty());
+            QVERIFY(store.recordVisit("http://alpha.test/", "A", kNow));
+            QCOMPARE(store.visitCount(), 1);
+        }
+        const QStringList aside = QDir(dir.path()).entryList({"history.sqlite.unreadable-*"});
+        QVERIFY(!aside.isEmpty());
+        QFile kept(dir.filePath(aside.filter(QRegularExpression("\\d$")).first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+        HistoryStore reopened(file);
+        QVERIFY(reopened.loadProblem().isEmpty());
+        QCOMPARE(reopened.visitCount(), 1);
+    }
+
+    void survivesAKilledWriter()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("history.sqlite");
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {"--write-history", file});
+        QVERIFY(writer.waitForReadyRead(20000)); // it says when it has written
+        QTest::qWait(300);
+        writer.kill();
+        writer.waitForFinished();
+
+        HistoryStore store(file);
+        QVERIFY(store.isOpen());
+        QVERIFY(store.loadProblem().isEmpty());
+        QVERIFY(store.visitCount() > 0);
+        QVERIFY(store.recordVisit("http://after.test/", "After", kNow));
+    }
+};
+
+// With "--write-history FILE" this program writes visits until it is killed.
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--write-history") {
+        QCoreApplication app(argc, argv);
+        HistoryStore store(QString::fromLocal8Bit(argv[2]));
+        for (int i = 0;; ++i) {
+            store.recordVisit(QString("http://site%1.test/page%2").arg(i % 50).arg(i), "Page", QDateTime::currentDateTime());
+            if (i == 100) {
+                fputs("writing\n", stdout);
+                fflush(stdout);
+            }
+        }
+    }
+    prepareTestEnvironment();
+    QApplication app(argc, argv);
+    TestHistoryStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_historystore.moc"
