@@ -28,6 +28,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
 
 bench: build
+	@$(BUILD)/bench/bench-history
 	@bench/run-events.sh $(BUILD)
 	@bench/startup/run.sh $(BUILD)
 

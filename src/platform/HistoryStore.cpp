@@ -18,7 +18,16 @@ const char *const kSchema[] = {
     "site TEXT NOT NULL, visited_at INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS visits_by_time ON visits (visited_at, site)",
     "CREATE INDEX IF NOT EXISTS visits_by_site ON visits (site, visited_at)",
+    // Which sites were visited on which local day (Julian day number): the
+    // period folders list from here, already sorted, without touching visits.
+    "CREATE TABLE IF NOT EXISTS day_sites (day INTEGER NOT NULL, site TEXT NOT NULL COLLATE NOCASE, "
+    "PRIMARY KEY (day, site)) WITHOUT ROWID",
 };
+
+qint64 dayNumber(const QDateTime &moment)
+{
+    return moment.toLocalTime().date().toJulianDay();
+}
 
 QDateTime startOfDay(const QDateTime &moment)
 {
@@ -70,12 +79,16 @@ bool HistoryStore::openDatabase()
     }
     query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const bool hadDaySites = db.tables().contains(QStringLiteral("day_sites"));
     for (const char *statement : kSchema) {
         if (!query.exec(QString::fromLatin1(statement))) {
             db.close();
             return false;
         }
     }
+    if (!hadDaySites)
+        query.exec(QStringLiteral("INSERT OR IGNORE INTO day_sites SELECT CAST(julianday(date(visited_at / 1000, "
+                                  "'unixepoch', 'localtime')) + 0.5 AS INTEGER), site FROM visits"));
     m_open = true;
     return true;
 }
@@ -131,23 +144,52 @@ QString HistoryStore::siteOf(const QString &url)
 
 bool HistoryStore::recordVisit(const QString &url, const QString &title, const QDateTime &when)
 {
+    return recordVisits({{url, title, when}});
+}
+
+bool HistoryStore::recordVisits(const QList<Visit> &visits)
+{
     if (!m_open)
         return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT INTO visits (url, title, site, visited_at) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(url);
-    query.addBindValue(title);
-    query.addBindValue(siteOf(url));
-    query.addBindValue(when.toMSecsSinceEpoch());
-    return query.exec();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return false;
+    QSqlQuery visit(db);
+    visit.prepare(QStringLiteral("INSERT INTO visits (url, title, site, visited_at) VALUES (?, ?, ?, ?)"));
+    QSqlQuery day(db);
+    day.prepare(QStringLiteral("INSERT OR IGNORE INTO day_sites (day, site) VALUES (?, ?)"));
+    for (const Visit &v : visits) {
+        const QString site = siteOf(v.url);
+        visit.addBindValue(v.url);
+        visit.addBindValue(v.title);
+        visit.addBindValue(site);
+        visit.addBindValue(v.when.toMSecsSinceEpoch());
+        day.addBindValue(dayNumber(v.when));
+        day.addBindValue(site);
+        if (!visit.exec() || !day.exec()) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 bool HistoryStore::clear()
 {
     if (!m_open)
         return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return query.exec(QStringLiteral("DELETE FROM visits"));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    if (!db.transaction())
+        return false;
+    if (query.exec(QStringLiteral("DELETE FROM visits")) && query.exec(QStringLiteral("DELETE FROM day_sites"))
+        && db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 qint64 HistoryStore::visitCount() const
@@ -184,10 +226,10 @@ QList<HistoryStore::Period> HistoryStore::periods(const QDateTime &now) const
     if (!m_open)
         return visited;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT 1 FROM visits WHERE visited_at >= ? AND visited_at < ? LIMIT 1"));
+    query.prepare(QStringLiteral("SELECT 1 FROM day_sites WHERE day >= ? AND day < ? LIMIT 1"));
     for (const Period &period : allPeriods(now)) {
-        query.addBindValue(period.begin.toMSecsSinceEpoch());
-        query.addBindValue(period.end.toMSecsSinceEpoch());
+        query.addBindValue(dayNumber(period.begin));
+        query.addBindValue(dayNumber(period.end));
         if (query.exec() && query.next())
             visited.append(period);
     }
@@ -200,10 +242,15 @@ QStringList HistoryStore::sites(const Period &period) const
     if (!m_open)
         return sites;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT DISTINCT site FROM visits WHERE visited_at >= ? AND visited_at < ? "
-                                 "ORDER BY site COLLATE NOCASE"));
-    query.addBindValue(period.begin.toMSecsSinceEpoch());
-    query.addBindValue(period.end.toMSecsSinceEpoch());
+    query.setForwardOnly(true);
+    const qint64 first = dayNumber(period.begin);
+    const qint64 last = dayNumber(period.end) - 1;
+    query.prepare(first == last ? QStringLiteral("SELECT site FROM day_sites WHERE day = ?")
+                                : QStringLiteral("SELECT site FROM day_sites WHERE day BETWEEN ? AND ? "
+                                                 "GROUP BY site ORDER BY site"));
+    query.addBindValue(first);
+    if (first != last)
+        query.addBindValue(last);
     if (query.exec())
         while (query.next())
             sites << query.value(0).toString();
@@ -216,6 +263,7 @@ QList<HistoryStore::Page> HistoryStore::pages(const Period &period, const QStrin
     if (!m_open)
         return pages;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
     // The newest title of each address in the period.
     query.prepare(QStringLiteral(
         "SELECT url, title, MAX(visited_at) FROM visits WHERE site = ? AND visited_at >= ? AND visited_at < ? "

@@ -43,7 +43,15 @@ public:
     // Set once when the file found at start could not be used and was kept aside.
     QString loadProblem() const { return m_loadProblem; }
 
+    struct Visit
+    {
+        QString url;
+        QString title;
+        QDateTime when;
+    };
     bool recordVisit(const QString &url, const QString &title, const QDateTime &when = QDateTime::currentDateTime());
+    // Many visits in one transaction (an import): all or none are recorded.
+    bool recordVisits(const QList<Visit> &visits);
     bool clear();
     qint64 visitCount() const;
 

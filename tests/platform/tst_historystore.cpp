@@ -73,6 +73,27 @@ private slots:
         QVERIFY(store.periods(kNow).isEmpty());
     }
 
+    void daySummaryIsRebuiltWhenMissing()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("history.sqlite");
+        {
+            HistoryStore store(file);
+            store.recordVisit("http://alpha.test/", "A", kNow);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("DROP TABLE day_sites"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("older");
+        HistoryStore reopened(file);
+        QCOMPARE(names(reopened.periods(kNow)), QStringList{"Today"});
+        QCOMPARE(reopened.sites(reopened.periods(kNow).first()), QStringList{"alpha.test"});
+    }
+
     void periodsOnAMonday()
     {
         const QDateTime monday(QDate(2026, 12, 7), QTime(9, 0));
