@@ -1,10 +1,12 @@
 #include "BrowserHost.h"
 
 #include "BrowserUtilities.h"
+#include "ResourceBlocker.h"
 #include "platform/HistoryStore.h"
 
 #include <QLocale>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 namespace {
 const QString kCredit = QStringLiteral(" from: https://browser-tavex.invalid/");
@@ -13,7 +15,11 @@ const QString kCredit = QStringLiteral(" from: https://browser-tavex.invalid/");
 TBrowserHost::TBrowserHost(QWidget *parent)
     : TWebBrowser(parent)
     , UserAgent(defaultUserAgent())
+    , m_blocker(new ResourceBlocker(this))
 {
+    page()->setUrlRequestInterceptor(m_blocker);
+    // User-interface options show from the next document on.
+    connect(this, &TWebBrowser::BeforeNavigate2, this, [this] { applyUserInterfaceOptions(); });
     SetDownloadOptions({DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS,
                         DownloadControl::DLCTL_BGSOUNDS});
     SetUserInterfaceOptions({});
@@ -89,6 +95,29 @@ void TBrowserHost::SetDownloadOptions(const TDownloadControlOptions &value)
 {
     m_downloadOptions = value;
     m_downloadFlags = downloadFlagWord(value);
+    applyDownloadOptions();
+}
+
+void TBrowserHost::applyDownloadOptions()
+{
+    using D = DownloadControl;
+    const TDownloadControlOptions &o = m_downloadOptions;
+    QWebEngineSettings *settings = page()->settings();
+    settings->setAttribute(QWebEngineSettings::AutoLoadImages, o.contains(D::DLCTL_DLIMAGES));
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !o.contains(D::DLCTL_NO_SCRIPTS));
+    const bool noObjects = o.contains(D::DLCTL_NO_JAVA) || o.contains(D::DLCTL_NO_RUNACTIVEXCTLS);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, !noObjects);
+    const bool noVideos = !o.contains(D::DLCTL_VIDEOS);
+    const bool noSounds = !o.contains(D::DLCTL_BGSOUNDS);
+    // Without video or sound nothing plays by itself either.
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, noVideos || noSounds);
+    m_blocker->setBlocked(noVideos, noSounds, noObjects);
+}
+
+void TBrowserHost::applyUserInterfaceOptions()
+{
+    page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars,
+                                     !m_userInterfaceOptions.contains(UserInterface::SCROLL_NO));
 }
 
 void TBrowserHost::SetUserInterfaceOptions(const TUserInterfaceOptions &value)

@@ -7,6 +7,8 @@
 // option groups that shape how the engine downloads, looks and reacts.
 // The first page (Browser01) is configured by ConfigureAsFirstPage() and runs
 // Loaded(); pages created later keep the constructor's defaults.
+class ResourceBlocker;
+
 class TBrowserHost : public TWebBrowser
 {
     Q_OBJECT
@@ -48,6 +50,10 @@ public:
     static QString creditSuffix();
 
 private:
+    void applyDownloadOptions();
+    void applyUserInterfaceOptions();
+
+    ResourceBlocker *m_blocker = nullptr;
     TDownloadControlOptions m_downloadOptions;
     TUserInterfaceOptions m_userInterfaceOptions;
     uint32_t m_downloadFlags = 0;

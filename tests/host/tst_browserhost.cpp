@@ -1,5 +1,44 @@
 #include "host/BrowserHost.h"
+#include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
+
+#include <QHttpServer>
+#include <QSignalSpy>
+#include <QHttpServerResponse>
+#include <QImage>
+#include <QWebEngineSettings>
+
+namespace {
+
+QVariant evaluate(TWebBrowser &engine, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    engine.page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("(no answer)");
+    return result;
+}
+
+bool loadAndWait(TWebBrowser &engine, const QString &url)
+{
+    QSignalSpy done(&engine, &TWebBrowser::DownloadComplete);
+    engine.Navigate(url);
+    return done.wait(20000);
+}
+
+TDownloadControlOptions without(DownloadControl member)
+{
+    TDownloadControlOptions options{DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS,
+                                    DownloadControl::DLCTL_BGSOUNDS};
+    options.exclude(member);
+    return options;
+}
+
+} // namespace
 
 #include <QSignalSpy>
 
@@ -7,7 +46,73 @@ class TestBrowserHost : public QObject
 {
     Q_OBJECT
 
+    PageFolder m_files;
+
 private slots:
+    void imagesOnlyWithTheImageOption()
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(m_files.path("pic.png")));
+        const QString page = m_files.write("img.html", "Img", "<img id='p' src='pic.png'>");
+        for (const bool images : {true, false}) {
+            TBrowserHost host;
+            if (!images)
+                host.SetDownloadOptions(without(DownloadControl::DLCTL_DLIMAGES));
+            QVERIFY(loadAndWait(host, page));
+            QTRY_COMPARE(evaluate(host, "document.getElementById('p').naturalWidth").toInt(), images ? 40 : 0);
+        }
+    }
+
+    void scriptsOffWithNoScripts()
+    {
+        const QString page = m_files.write("script.html", "Not Run", "<script>document.title = 'Ran'</script>");
+        TBrowserHost host;
+        TDownloadControlOptions options = host.DownloadOptions();
+        options.include(DownloadControl::DLCTL_NO_SCRIPTS);
+        host.SetDownloadOptions(options);
+        QVERIFY(!host.page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+        QVERIFY(loadAndWait(host, page));
+        QCOMPARE(host.LocationName(), QString("Not Run"));
+
+        options.exclude(DownloadControl::DLCTL_NO_SCRIPTS);
+        host.SetDownloadOptions(options);
+        QVERIFY(loadAndWait(host, page));
+        QTRY_COMPARE(host.LocationName(), QString("Ran"));
+    }
+
+    void soundsAndVideosAreBlockedByKind()
+    {
+        QHttpServer server;
+        int sounds = 0;
+        int videos = 0;
+        server.route("/page", [] {
+            return QHttpServerResponse("text/html", "<html><body><audio src='/clip.mp3' preload='auto'></audio>"
+                                                    "<video src='/clip.webm' preload='auto'></video></body></html>");
+        });
+        server.route("/clip.mp3", [&sounds] { ++sounds; return QHttpServerResponse("audio/mpeg", QByteArray(64, 0)); });
+        server.route("/clip.webm", [&videos] { ++videos; return QHttpServerResponse("video/webm", QByteArray(64, 0)); });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        TBrowserHost host;
+        host.SetDownloadOptions(without(DownloadControl::DLCTL_BGSOUNDS));
+        QVERIFY(host.page()->settings()->testAttribute(QWebEngineSettings::PlaybackRequiresUserGesture));
+        QVERIFY(loadAndWait(host, QString("http://127.0.0.1:%1/page").arg(port)));
+        QTRY_VERIFY_WITH_TIMEOUT(videos > 0, 10000);
+        QTest::qWait(300);
+        QCOMPARE(sounds, 0);
+    }
+
+    void userInterfaceOptionsFromTheNextDocument()
+    {
+        const QString page = m_files.write("ui.html", "UI");
+        TBrowserHost host;
+        QVERIFY(loadAndWait(host, page));
+        host.SetUserInterfaceOptions({UserInterface::SCROLL_NO});
+        QVERIFY(host.page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars));
+        QVERIFY(loadAndWait(host, page));
+        QVERIFY(!host.page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars));
+    }
+
     void defaultsAfterConstruction()
     {
         TBrowserHost host;
