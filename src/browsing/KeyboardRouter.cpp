@@ -125,7 +125,7 @@ bool KeyboardRouter::routeToPage(QObject *receiver, QKeyEvent *event)
     if (widget != engine && !engine->isAncestorOf(widget))
         return false;
     if (event->type() != QEvent::ShortcutOverride)
-        return false; // the page handles its key presses itself
+        return engine->TranslateAccelerator(event); // what the host keeps never reaches the page
 
     // The key belongs to the page: no menu shortcut acts on it. The engine's
     // own shortcut handling sees it unless it is exempt or the page is busy.

@@ -1,10 +1,18 @@
 #include "BrowserHost.h"
 
 #include "BrowserUtilities.h"
+#include "DialogHook.h"
+#include "EngineCommands.h"
+#include "HostCallbacks.h"
 #include "ResourceBlocker.h"
 #include "platform/HistoryStore.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
@@ -19,12 +27,17 @@ TBrowserHost::TBrowserHost(QWidget *parent)
 {
     page()->setUrlRequestInterceptor(m_blocker);
     // User-interface options show from the next document on.
-    connect(this, &TWebBrowser::BeforeNavigate2, this, [this] { applyUserInterfaceOptions(); });
+    connect(this, &TWebBrowser::BeforeNavigate2, this, [this] {
+        applyUserInterfaceOptions();
+        applyDownloadOptions(); // a script error may have stopped scripts in the last document
+    });
     SetDownloadOptions({DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS,
                         DownloadControl::DLCTL_BGSOUNDS});
     SetUserInterfaceOptions({});
     // Every page host writes what it finished loading into the history.
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (VisualEffects.TextSize != EngineCommand::kTextSizeMedium)
+            ExecWB(EngineCommand::OLECMDID_ZOOM, EngineCommand::OLECMDEXECOPT_DONTPROMPTUSER, VisualEffects.TextSize);
         const QUrl url = page()->url();
         if (ok && (url.scheme().startsWith(QLatin1String("http")) || url.isLocalFile()))
             HistoryStore::user().recordVisit(url.toString(), page()->title());
@@ -33,6 +46,9 @@ TBrowserHost::TBrowserHost(QWidget *parent)
 
 TBrowserHost::~TBrowserHost()
 {
+    if (VisualEffects.TextSize != EngineCommand::kTextSizeMedium)
+        ExecWB(EngineCommand::OLECMDID_ZOOM, EngineCommand::OLECMDEXECOPT_DONTPROMPTUSER,
+               EngineCommand::kTextSizeMedium);
     if (VisualEffects.DisableSounds)
         BrowserUtilities::SetNavigatingSound(false);
     if (m_registeredUserAgent)
@@ -73,6 +89,7 @@ void TBrowserHost::ConfigureAsFirstPage()
 
 void TBrowserHost::Loaded()
 {
+    new DialogHook(this);
     BrowserUtilities::RegisterUserAgentToken(UserAgent);
     m_registeredUserAgent = true;
     SetDownloadOptions(m_downloadOptions);
@@ -83,6 +100,72 @@ void TBrowserHost::Loaded()
     }
     if (VisualEffects.DisableSounds)
         BrowserUtilities::SetNavigatingSound(true);
+}
+
+bool TBrowserHost::TranslateAccelerator(const QKeyEvent *event)
+{
+    if (OnTranslateAccelerator)
+        return OnTranslateAccelerator(this, event);
+    return HostCallbacks::swallowsCtrlShortcut(ShortCuts, event->key(), event->modifiers() & Qt::ControlModifier);
+}
+
+void TBrowserHost::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
+    const int kind = request ? HostCallbacks::menuKind(*request) : HostCallbacks::Default;
+    if (OnShowContextMenu) {
+        if (OnShowContextMenu(this, kind, event->globalPos()) != 0) // S_FALSE: the engine's menu
+            QWebEngineView::contextMenuEvent(event);
+        return;
+    }
+    switch (HostCallbacks::contextMenuDecision(kind, RightClickMenu, RightClickShortCuts)) {
+    case HostCallbacks::MenuAnswer::None:
+        return;
+    case HostCallbacks::MenuAnswer::Engine:
+        QWebEngineView::contextMenuEvent(event);
+        return;
+    case HostCallbacks::MenuAnswer::Host: {
+        QMenu *menu = createStandardContextMenu();
+        HostCallbacks::removeLeftOutItems(menu, page(), RightClickShortCuts);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+        return;
+    }
+    }
+}
+
+bool TBrowserHost::navigationRequested(const QUrl &, QWebEnginePage::NavigationType type, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return true;
+    if (type == QWebEnginePage::NavigationTypeReload && OnRefresh) {
+        bool cancel = false;
+        OnRefresh(this, 2300, cancel);
+        if (cancel)
+            return false;
+    }
+    if (OnUnload && !page()->url().isEmpty())
+        OnUnload(this);
+    return true;
+}
+
+void TBrowserHost::scriptError(const QString &message, int line, const QString &source)
+{
+    if (!OnScriptError)
+        return;
+    bool continueScript = true;
+    bool showDialog = true;
+    OnScriptError(this, QString::number(line), QStringLiteral("0"), QStringLiteral("0"), message, source,
+                  continueScript, showDialog);
+    if (!continueScript) // no more scripts in this document
+        page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    if (showDialog) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Script Error"),
+                                    QStringLiteral("Line %1: %2\n%3").arg(line).arg(message, source),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 }
 
 void TBrowserHost::NavigateUrl(const QString &url)

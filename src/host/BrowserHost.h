@@ -3,6 +3,11 @@
 #include "BrowserHostOptions.h"
 #include "WebBrowser.h"
 
+#include <functional>
+
+class QDialog;
+class QKeyEvent;
+
 // The browser host control: one engine per page, plus the option sets and
 // option groups that shape how the engine downloads, looks and reacts.
 // The first page (Browser01) is configured by ConfigureAsFirstPage() and runs
@@ -45,9 +50,27 @@ public:
     TVisualEffects VisualEffects;
     TProxySettings ProxySettings;
 
+    // The host's answer to a key typed into the page: true keeps it from the engine.
+    bool TranslateAccelerator(const QKeyEvent *event);
+
+    // Events an owner may assign; each replaces or follows the default answer.
+    std::function<int(TBrowserHost *sender, int kind, const QPoint &pos)> OnShowContextMenu;
+    std::function<bool(TBrowserHost *sender, const QKeyEvent *event)> OnTranslateAccelerator;
+    std::function<void(TBrowserHost *sender, const QString &line, const QString &character, const QString &code,
+                       const QString &message, const QString &url, bool &continueScript, bool &showDialog)>
+        OnScriptError;
+    std::function<void(TBrowserHost *sender, int command, bool &cancel)> OnRefresh;
+    std::function<void(TBrowserHost *sender)> OnUnload;
+    std::function<void(TBrowserHost *sender, QDialog *dialog)> OnShowDialog;
+
     static QString defaultUserAgent();
     // " from: " and the project's address, ending the default user agent.
     static QString creditSuffix();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool navigationRequested(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) override;
+    void scriptError(const QString &message, int line, const QString &source) override;
 
 private:
     void applyDownloadOptions();

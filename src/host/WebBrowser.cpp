@@ -27,11 +27,20 @@ public:
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        if (!m_owner->navigationRequested(url, type, isMainFrame))
+            return false;
         if (isMainFrame)
             emit m_owner->BeforeNavigate2(m_owner, url.toString());
         return true;
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
+    {
+        if (level == ErrorMessageLevel)
+            m_owner->scriptError(message, line, source);
     }
 
     QWebEnginePage *createWindow(WebWindowType) override
@@ -84,6 +93,13 @@ void TWebBrowser::watchHistoryAction(QWebEnginePage::WebAction action, int comma
         }
     });
 }
+
+bool TWebBrowser::navigationRequested(const QUrl &, QWebEnginePage::NavigationType, bool)
+{
+    return true;
+}
+
+void TWebBrowser::scriptError(const QString &, int, const QString &) {}
 
 TWebBrowser *TWebBrowser::requestNewWindow()
 {

@@ -64,6 +64,12 @@ signals:
     void DownloadBegin(TWebBrowser *sender);
     void DownloadComplete(TWebBrowser *sender);
 
+protected:
+    // The page asks to navigate; false keeps it where it is.
+    virtual bool navigationRequested(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    // An uncaught script error on the page.
+    virtual void scriptError(const QString &message, int line, const QString &source);
+
 private:
     friend class EnginePage;
     TWebBrowser *requestNewWindow();
