@@ -9,6 +9,7 @@
 #include "browsing/KeyboardRouter.h"
 #include "browsing/Navigation.h"
 #include "host/BrowserHost.h"
+#include "host/BrowserUtilities.h"
 #include "platform/HistoryStore.h"
 #include "platform/Messages.h"
 #include "platform/UserStore.h"
@@ -194,6 +195,10 @@ void MainWindow::wireCommands()
     on(m_toolBar.mniNewCurrent, [this] { m_navigation->NewCurrent(); });
     on(m_toolBar.mniClipboard, [this] { m_navigation->NewFromClipboard(); });
     on(m_toolBar.tbHistory, [this] { tbHistoryClick(); });
+    on(m_toolBar.tbAddFavorite, [this] {
+        TBrowserHost *engine = m_pages->ActiveEngine();
+        BrowserUtilities::AddToFavorites(engine->LocationURL(), engine->LocationName(), this);
+    });
     connect(m_btnGo, &QPushButton::clicked, this, guarded(this, [this] { m_navigation->GoToAddress(); }));
     connect(m_urls->lineEdit(), &QLineEdit::returnPressed, this,
             guarded(this, [this] { m_navigation->GoToAddress(); }));

@@ -6,6 +6,7 @@
 #include "HostCallbacks.h"
 #include "ResourceBlocker.h"
 #include "platform/HistoryStore.h"
+#include "platform/ItemIdList.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -166,6 +167,11 @@ void TBrowserHost::scriptError(const QString &message, int line, const QString &
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
+}
+
+void TBrowserHost::NavigateItemIdList(const QByteArray &list)
+{
+    Navigate2(ItemIdList::CloneItemList(list));
 }
 
 void TBrowserHost::NavigateUrl(const QString &url)

@@ -29,6 +29,8 @@ public:
 
     // Navigates to url unless it is empty or blank.
     void NavigateUrl(const QString &url);
+    // Navigates to what a shell item identifier list names.
+    void NavigateItemIdList(const QByteArray &list);
 
     TDownloadControlOptions DownloadOptions() const { return m_downloadOptions; }
     void SetDownloadOptions(const TDownloadControlOptions &value);

@@ -5,6 +5,7 @@
 #include "platform/HistoryStore.h"
 #include "platform/IniFile.h"
 #include "platform/UserStore.h"
+#include "widgets/AddFavoriteDialog.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -88,6 +89,12 @@ void ClearHistory()
 {
     HistoryStore::user().clear();
     browserProfile()->clearAllVisitedLinks();
+}
+
+QString AddToFavorites(const QString &url, const QString &title, QWidget *parent)
+{
+    AddFavoriteDialog dialog(url, title, parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.writtenFile() : QString();
 }
 
 void ApplyProxy(const QString &server)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QWidget;
 class TWebBrowser;
 
 // Routines beside the browser host over the engine's settings, the per-user
@@ -26,6 +27,10 @@ void ClearTypedUrls();
 void ClearCache();
 // Empties the history and forgets the visited links the engine colours.
 void ClearHistory();
+
+// Asks for a name and folder and writes a favorite into the Favorites
+// folder; returns the file written, empty when cancelled.
+QString AddToFavorites(const QString &url, const QString &title, QWidget *parent = nullptr);
 
 // Sets the process-wide proxy ("host:port"); an empty text means none.
 void ApplyProxy(const QString &server);

@@ -4,6 +4,7 @@
 #include "EngineError.h"
 #include "EngineProfile.h"
 #include "platform/Messages.h"
+#include "platform/ShellNamespace.h"
 #include "platform/UserStore.h"
 
 #include <QAction>
@@ -129,6 +130,13 @@ void TWebBrowser::Navigate(const QString &url)
 
 void TWebBrowser::Navigate2(const QVariant &url)
 {
+    if (url.typeId() == QMetaType::QByteArray) {
+        const QString target = ShellNamespace::ParsingNameOfList(url.toByteArray());
+        if (target.isEmpty())
+            throw EngineError(QStringLiteral("This item cannot be navigated to."));
+        Navigate(target);
+        return;
+    }
     if (url.typeId() != QMetaType::QString)
         throw EngineError(QStringLiteral("This kind of address cannot be navigated to."));
     Navigate(url.toString());

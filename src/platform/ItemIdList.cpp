@@ -79,6 +79,14 @@ QByteArray ConcatItemLists(const QByteArray &first, const QByteArray &second)
     return terminated(items);
 }
 
+QList<QByteArray> Items(const QByteArray &list)
+{
+    QList<QByteArray> payloads;
+    for (qsizetype offset = 0; const qsizetype count = countAt(list, offset); offset += count)
+        payloads << list.mid(offset + kCountSize, count - kCountSize);
+    return payloads;
+}
+
 QByteArray FromItems(const QList<QByteArray> &payloads)
 {
     QByteArray list("");

@@ -21,6 +21,8 @@ QByteArray AllocItemList(qsizetype size);
 QByteArray CloneItemList(const QByteArray &list);
 // The items of both, one terminator; first may be none.
 QByteArray ConcatItemLists(const QByteArray &first, const QByteArray &second);
+// The payloads of a list's items, in order.
+QList<QByteArray> Items(const QByteArray &list);
 // A list made of these items' payloads (for building lists in code and tests).
 QByteArray FromItems(const QList<QByteArray> &payloads);
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+// "Add to Favorites": a name (the page's title to start with) and a folder
+// of the Favorites tree; OK writes an Internet shortcut there.
+class AddFavoriteDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    AddFavoriteDialog(const QString &url, const QString &title, QWidget *parent = nullptr);
+
+    // The shortcut file written, once accepted; empty before or on failure.
+    QString writtenFile() const { return m_written; }
+    // A file name made from a title: no path separators or control characters.
+    static QString fileNameFor(const QString &title);
+
+    void accept() override;
+
+private:
+    QString m_url;
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_folder = nullptr;
+    QString m_written;
+};

@@ -1,0 +1,131 @@
+#include "host/BrowserHost.h"
+#include "host/BrowserUtilities.h"
+#include "platform/HistoryStore.h"
+#include "platform/ItemIdList.h"
+#include "platform/ShellNamespace.h"
+#include "support/ModalWatcher.h"
+#include "support/PageFolder.h"
+#include "support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+
+using namespace ShellNamespace;
+
+namespace {
+QStringList displayNames(const QList<Item> &items)
+{
+    QStringList names;
+    for (const Item &item : items)
+        names << DisplayName(item);
+    return names;
+}
+} // namespace
+
+class TestShellNamespace : public QObject
+{
+    Q_OBJECT
+
+    PageFolder m_files;
+
+private slots:
+    void foldersFirstThenNamesIgnoringCase()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("zeta");
+        QDir(dir.path()).mkdir("Alpha");
+        for (const char *name : {"b.html", "A.url", "c.txt"})
+            QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+        QTemporaryDir elsewhere;
+        HistoryStore history(elsewhere.filePath("h.sqlite"));
+        const Item root = fileSystemItem(dir.path());
+        QVERIFY(IsFolder(root));
+        const QList<Item> items = ShellNamespace::children(root, history);
+        QCOMPARE(displayNames(items), QStringList({"Alpha", "zeta", "A", "b.html", "c.txt"}));
+        QCOMPARE(ParsingName(items.at(2)), dir.filePath("A.url"));
+        QVERIFY(IsFolderNotOfType("Channel", items.at(0)));
+        QVERIFY(!IsFolderNotOfType("Folder", items.at(0)));
+        QVERIFY(HasTypeName("Folder", items.at(1)));
+        QVERIFY(!SmallIcon(items.at(3)).isNull());
+        // An item's identifier list names it again.
+        QCOMPARE(ParsingNameOfList(items.at(3).idList), dir.filePath("b.html"));
+    }
+
+    void historyAsFolders()
+    {
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("h.sqlite"));
+        const QDateTime now = QDateTime::currentDateTime();
+        history.recordVisit("http://alpha.test/one", "One", now);
+        history.recordVisit("http://alpha.test/two", "Two", now);
+        const QList<Item> periods = ShellNamespace::children(historyRoot(), history, now);
+        QCOMPARE(displayNames(periods), QStringList{"Today"});
+        const QList<Item> sites = ShellNamespace::children(periods.first(), history, now);
+        QCOMPARE(displayNames(sites), QStringList{"alpha.test"});
+        const QList<Item> pages = ShellNamespace::children(sites.first(), history, now);
+        QCOMPARE(displayNames(pages), QStringList({"One", "Two"}));
+        QCOMPARE(BrowserUtilities::InfoTipUrl(pages.first().infoTip), QString("http://alpha.test/one"));
+        QVERIFY(!IsFolder(pages.first()));
+        QCOMPARE(ParsingNameOfList(pages.first().idList), QString("http://alpha.test/one"));
+        QCOMPARE(ParsingNameOfList(sites.first().idList), QString());
+    }
+
+    void navigateAnItemList()
+    {
+        const QString page = m_files.write("listed.html", "Listed");
+        TBrowserHost host;
+        QSignalSpy done(&host, &TWebBrowser::DownloadComplete);
+        host.NavigateItemIdList(fileSystemItem(page).idList);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(host.LocationURL(), QUrl::fromLocalFile(page).toString());
+    }
+
+    void addToFavoritesWritesAShortcut()
+    {
+        ModalWatcher watcher;
+        watcher.setDialogHandler([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("name")->setText("My / Page");
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const QString first = BrowserUtilities::AddToFavorites("http://127.0.0.1/page", "Title");
+        const QString second = BrowserUtilities::AddToFavorites("http://127.0.0.1/other", "Title");
+        QCOMPARE(QFileInfo(first).fileName(), QString("My _ Page.url"));
+        QCOMPARE(QFileInfo(second).fileName(), QString("My _ Page (2).url"));
+        QCOMPARE(QFileInfo(first).path(), favoritesFolder());
+        QCOMPARE(BrowserUtilities::ReadShortcutUrl(first), QString("http://127.0.0.1/page"));
+        QCOMPARE(BrowserUtilities::ReadShortcutUrl(second), QString("http://127.0.0.1/other"));
+
+        watcher.setDialogHandler([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+        QCOMPARE(BrowserUtilities::AddToFavorites("http://127.0.0.1/x", "X"), QString());
+    }
+
+    void clearHistoryEmptiesTheStore()
+    {
+        HistoryStore::user().recordVisit("http://alpha.test/", "A");
+        QVERIFY(HistoryStore::user().visitCount() > 0);
+        BrowserUtilities::ClearHistory();
+        QCOMPARE(HistoryStore::user().visitCount(), 0);
+    }
+
+    void pagesLoadedAreRecorded()
+    {
+        const QString page = m_files.write("recorded.html", "Recorded Page");
+        TBrowserHost host;
+        QSignalSpy done(&host, &TWebBrowser::DownloadComplete);
+        host.Navigate(page);
+        QVERIFY(done.wait(20000));
+        const QList<Item> periods = ShellNamespace::children(historyRoot(), HistoryStore::user());
+        QVERIFY(!periods.isEmpty());
+        const QList<Item> sites = ShellNamespace::children(periods.first(), HistoryStore::user());
+        QCOMPARE(displayNames(sites), QStringList{"My Computer"});
+        QCOMPARE(displayNames(ShellNamespace::children(sites.first(), HistoryStore::user())), QStringList{"Recorded Page"});
+    }
+};
+
+TAVEX_TEST_MAIN(TestShellNamespace)
+#include "tst_shellnamespace.moc"
