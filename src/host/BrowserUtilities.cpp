@@ -175,6 +175,19 @@ QString ResolveLinkPath(const QString &fileName)
     return target.isLocalFile() ? target.toLocalFile() : QString();
 }
 
+bool ResolveLinkTarget(const QString &fileName, QString &name)
+{
+    const QFileInfo info(fileName);
+    QString target = info.isSymLink() ? info.symLinkTarget() : ReadShortcutUrlByShell(fileName);
+    if (target.isEmpty())
+        return true;
+    const QUrl url(target);
+    if (url.isLocalFile())
+        target = url.toLocalFile();
+    name = url.isLocalFile() || info.isSymLink() ? QFileInfo(target).fileName() : target;
+    return false;
+}
+
 QString InfoTipUrl(const QString &tip)
 {
     const qsizetype lineBreak = tip.indexOf(QLatin1Char('\n'));

@@ -56,6 +56,11 @@ QString ReadShortcutUrlByShell(const QString &fileName);
 // The target path of a symbolic link or a .desktop Link; empty when it has none.
 QString ResolveLinkPath(const QString &fileName);
 
+// The display name of what a link item (symbolic link, Internet shortcut,
+// .desktop Link) points at. As the shell routine it mirrors, the answer is
+// false on success and true when any step fails.
+bool ResolveLinkTarget(const QString &fileName, QString &name);
+
 // The address in a history item's tip: the text after the first line break,
 // trimmed; the whole tip trimmed when it has no break.
 QString InfoTipUrl(const QString &tip);

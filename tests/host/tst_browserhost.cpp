@@ -102,6 +102,18 @@ private slots:
         QCOMPARE(sounds, 0);
     }
 
+    void textSizeAppliesToEachDocument()
+    {
+        const QString page = m_files.write("text.html", "Text");
+        TBrowserHost host;
+        host.VisualEffects.TextSize = 0;
+        QVERIFY(loadAndWait(host, page));
+        QCOMPARE(host.zoomFactor(), 0.75);
+        host.setZoomFactor(1.0);
+        QVERIFY(loadAndWait(host, page));
+        QCOMPARE(host.zoomFactor(), 0.75);
+    }
+
     void userInterfaceOptionsFromTheNextDocument()
     {
         const QString page = m_files.write("ui.html", "UI");

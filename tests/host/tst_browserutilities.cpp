@@ -183,6 +183,13 @@ private slots:
         QVERIFY(QFile::link(target, m_dir.filePath("symlink.html")));
         QCOMPARE(ResolveLinkPath(m_dir.filePath("symlink.html")), target);
         QCOMPARE(ResolveLinkPath(target), QString());
+
+        QString name;
+        QCOMPARE(ResolveLinkTarget(m_dir.filePath("symlink.html"), name), false); // false: resolved
+        QCOMPARE(name, QString("target.html"));
+        QCOMPARE(ResolveLinkTarget(desktop, name), false);
+        QCOMPARE(name, QString("page.html"));
+        QCOMPARE(ResolveLinkTarget(target, name), true);
     }
 
     void infoTip()
