@@ -56,12 +56,18 @@ void waitUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
-void BM_TitleChangeWith300Tabs(benchmark::State &state)
+// A page in the middle of a window with 300 tabs.
+TBrowserHost *middleOf300Tabs()
 {
     PageList &pages = session->browser().pages();
     while (pages.PageCount() < kTabs)
         pages.NewPage();
-    TBrowserHost *engine = pages.PageEngine(kTabs / 2);
+    return pages.PageEngine(kTabs / 2);
+}
+
+void BM_TitleChangeWith300Tabs(benchmark::State &state)
+{
+    TBrowserHost *engine = middleOf300Tabs();
     int n = 0;
     for (auto _ : state) {
         emit engine->TitleChange(engine, QStringLiteral("A page title %1").arg(++n));
@@ -71,10 +77,7 @@ BENCHMARK(BM_TitleChangeWith300Tabs)->Repetitions(5)->ReportAggregatesOnly(true)
 
 void BM_ProgressChangeWith300Tabs(benchmark::State &state)
 {
-    PageList &pages = session->browser().pages();
-    while (pages.PageCount() < kTabs)
-        pages.NewPage();
-    TBrowserHost *engine = pages.PageEngine(kTabs / 2);
+    TBrowserHost *engine = middleOf300Tabs();
     int n = 0;
     for (auto _ : state) {
         emit engine->ProgressChange(engine, ++n % 100, 100);

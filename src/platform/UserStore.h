@@ -55,9 +55,6 @@ inline const QString StartPage = QStringLiteral("Start Page");
 inline const QString SearchPage = QStringLiteral("Search Page");
 inline const QString DefaultStartPage = QStringLiteral("about:blank");
 inline const QString DefaultSearchPage = QStringLiteral("http://duckduckgo.com/");
-} // namespace StoreKeys
-
-namespace StoreKeys {
 inline const QString Engine = QStringLiteral("Browser Tavex/Engine");
 inline const QString EngineVersion = QStringLiteral("Version");
 inline const QString TypedUrls = QStringLiteral("Browser Tavex/TypedURLs");

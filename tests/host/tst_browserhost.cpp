@@ -1,4 +1,5 @@
 #include "host/BrowserHost.h"
+#include "support/EngineWaits.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -8,27 +9,9 @@
 #include <QImage>
 #include <QWebEngineSettings>
 
+using namespace EngineWaits;
+
 namespace {
-
-QVariant evaluate(TWebBrowser &engine, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    engine.page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("(no answer)");
-    return result;
-}
-
-bool loadAndWait(TWebBrowser &engine, const QString &url)
-{
-    QSignalSpy done(&engine, &TWebBrowser::DownloadComplete);
-    engine.Navigate(url);
-    return done.wait(20000);
-}
 
 TDownloadControlOptions without(DownloadControl member)
 {

@@ -3,6 +3,7 @@
 #include "host/EngineProfile.h"
 #include "platform/ItemIdList.h"
 #include "platform/UserStore.h"
+#include "support/EngineWaits.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -34,19 +35,6 @@ qint64 folderBytes(const QString &path)
     while (it.hasNext())
         total += QFileInfo(it.next()).size();
     return total;
-}
-
-QString evaluate(TWebBrowser &engine, const QString &script)
-{
-    QString result;
-    bool done = false;
-    engine.page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value.toString();
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("(no answer)");
-    return result;
 }
 
 } // namespace
@@ -125,10 +113,8 @@ private slots:
         QCOMPARE(reference, UserAgentReference()); // the reference is kept as it is
 
         TWebBrowser engine;
-        QSignalSpy done(&engine, &TWebBrowser::DownloadComplete);
-        engine.Navigate(QString("http://127.0.0.1:%1/").arg(port));
-        QVERIFY(done.wait(20000));
-        QVERIFY(evaluate(engine, "navigator.userAgent").endsWith(token + " " + reference));
+        QVERIFY(EngineWaits::loadAndWait(engine, QString("http://127.0.0.1:%1/").arg(port)));
+        QVERIFY(EngineWaits::evaluate(engine, "navigator.userAgent").toString().endsWith(token + " " + reference));
         QVERIFY(headerSeen.contains(token.toUtf8()));
 
         RemoveUserAgentToken(token);
@@ -231,9 +217,7 @@ private slots:
         });
         const quint16 port = server.listen(QHostAddress::LocalHost);
         TWebBrowser engine;
-        QSignalSpy done(&engine, &TWebBrowser::DownloadComplete);
-        engine.Navigate(QString("http://127.0.0.1:%1/cached").arg(port));
-        QVERIFY(done.wait(20000));
+        QVERIFY(EngineWaits::loadAndWait(engine, QString("http://127.0.0.1:%1/cached").arg(port)));
         const QString cache = browserProfile()->cachePath();
         QTRY_VERIFY_WITH_TIMEOUT(folderBytes(cache) > 200000, 20000);
         ClearCache();

@@ -1,5 +1,6 @@
 #include "host/BrowserHost.h"
 #include "host/HostCallbacks.h"
+#include "support/EngineWaits.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -159,9 +160,7 @@ private slots:
             continueScript = false;
             showDialog = false;
         };
-        QSignalSpy done(&host, &TWebBrowser::DownloadComplete);
-        host.Navigate(page);
-        QVERIFY(done.wait(20000));
+        QVERIFY(EngineWaits::loadAndWait(host, page));
         QTRY_VERIFY(!report.isEmpty());
         QCOMPARE(report.at(0), QString("2"));
         QVERIFY(report.at(1).contains("notDefined"));
@@ -172,9 +171,7 @@ private slots:
     void refreshCanBeCancelled()
     {
         TBrowserHost host;
-        QSignalSpy done(&host, &TWebBrowser::DownloadComplete);
-        host.Navigate(m_files.write("refresh.html", "Refresh"));
-        QVERIFY(done.wait(20000));
+        QVERIFY(EngineWaits::loadAndWait(host, m_files.write("refresh.html", "Refresh")));
         int refreshes = 0;
         host.OnRefresh = [&refreshes](TBrowserHost *, int command, bool &cancel) {
             QCOMPARE(command, 2300);

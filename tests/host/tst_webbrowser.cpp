@@ -4,6 +4,7 @@
 #include "host/WebBrowser.h"
 #include "platform/UserStore.h"
 #include "support/ModalWatcher.h"
+#include "support/EngineWaits.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -13,18 +14,13 @@
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 
+using EngineWaits::loadAndWait;
+
 class TestWebBrowser : public QObject
 {
     Q_OBJECT
 
     PageFolder m_pages;
-
-    static bool loadAndWait(TWebBrowser &engine, const QString &url)
-    {
-        QSignalSpy done(&engine, &TWebBrowser::DownloadComplete);
-        engine.Navigate(url);
-        return done.wait(20000);
-    }
 
 private slots:
     void clearingAnEmptyCacheLeavesLoadingAlone()

@@ -4,6 +4,7 @@
 #include "platform/ItemIdList.h"
 #include "platform/ShellNamespace.h"
 #include "support/ModalWatcher.h"
+#include "support/EngineWaits.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -116,9 +117,7 @@ private slots:
     {
         const QString page = m_files.write("recorded.html", "Recorded Page");
         TBrowserHost host;
-        QSignalSpy done(&host, &TWebBrowser::DownloadComplete);
-        host.Navigate(page);
-        QVERIFY(done.wait(20000));
+        QVERIFY(EngineWaits::loadAndWait(host, page));
         const QList<Item> periods = ShellNamespace::children(historyRoot(), HistoryStore::user());
         QVERIFY(!periods.isEmpty());
         const QList<Item> sites = ShellNamespace::children(periods.first(), HistoryStore::user());
