@@ -10,8 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-const QString FileCommands::kOpenFilter = QStringLiteral(
-    "Web Pages (*.htm *.html *.mht *.txt);;URL Groups (*.ugp);;All Files (*)");
+const QString FileCommands::kOpenFilter =
+    QStringLiteral("Web Pages (*.htm *.html *.mht *.txt);;URL Groups (*.ugp);;All Files (*)");
 
 namespace {
 const QString kUrlGroupsFilter = QStringLiteral("URL Groups (*.ugp)");

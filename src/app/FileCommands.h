@@ -20,8 +20,8 @@ public:
     // a file name names no file (the user has been told).
     bool OpenAddress(const QString &text);
 
-    void Open();                               // the Open dialog
-    void OpenRecent(const QString &entry);     // a recent-list entry
+    void Open();                           // the Open dialog
+    void OpenRecent(const QString &entry); // a recent-list entry
     void Save();
     void SavePageAs(int index);
     void SaveAll();

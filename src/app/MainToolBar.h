@@ -33,8 +33,8 @@ struct MainToolBar
     QAction *tbPrint = nullptr;
     QMenu *mnuFontSize = nullptr;
     QMenu *mnuZoom = nullptr;
-    QAction *ToolButton6 = nullptr; // "Switch Large/Small Icons"
-    QAction *ToolButton3 = nullptr; // "Full Screen"
+    QAction *ToolButton6 = nullptr;  // "Switch Large/Small Icons"
+    QAction *ToolButton3 = nullptr;  // "Full Screen"
     QAction *ToolButton24 = nullptr; // "Background Color"
 
     static MainToolBar build(QWidget *window);

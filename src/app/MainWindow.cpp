@@ -12,8 +12,8 @@
 #include "host/BrowserUtilities.h"
 #include "platform/HistoryStore.h"
 #include "platform/Messages.h"
-#include "platform/UserStore.h"
 #include "platform/Taskbar.h"
+#include "platform/UserStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,7 +108,8 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_pages->setNavigation(m_navigation);
     m_events = new EngineEvents(*m_pages, m_trace, m_urls, m_toolBar.tbBack, m_toolBar.tbForward, this);
     connect(m_pages, &PageList::pageCreated, m_events, &EngineEvents::attach);
-    connect(m_events, &EngineEvents::statusTextChanged, this, [this](const QString &text) { m_status->setText(0, text); });
+    connect(m_events, &EngineEvents::statusTextChanged, this,
+            [this](const QString &text) { m_status->setText(0, text); });
     m_recent = new RecentList(m_menu.mniRecent, m_toolBar.mnuRecent, this);
     connect(m_navigation, &Navigation::addressSent, m_recent, &RecentList::AddRecent);
     m_files = new FileCommands(*m_pages, *m_recent, this, this);
@@ -130,11 +131,14 @@ void MainWindow::FormCreate(const QStringList &arguments)
         Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
     m_state.FormReady = true;
     // Files of the user's that could not be read were kept aside: say so, once.
-    QMetaObject::invokeMethod(this, [this] {
-        for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
-            if (!problem.isEmpty())
-                Messages::show(this, problem);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
+                if (!problem.isEmpty())
+                    Messages::show(this, problem);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::StartupHomeMessage()

@@ -20,7 +20,11 @@ public:
 
     // Selects a tab without announcing it as the user's choice.
     void selectQuietly(int index);
-    void setPageIcon(const QIcon &icon) { m_pageIcon = icon; update(); }
+    void setPageIcon(const QIcon &icon)
+    {
+        m_pageIcon = icon;
+        update();
+    }
     int hoverTabIndex() const { return m_hoverTabIndex; }
     void resetHover();
 

@@ -21,12 +21,23 @@ QString searchQuery(const QString &words)
     query.reserve(words.size());
     for (const QChar c : words) {
         switch (c.unicode()) {
-        case ' ': query += QLatin1Char('+'); break;
-        case '%': query += QLatin1String("%25"); break;
-        case '&': query += QLatin1String("%26"); break;
-        case '#': query += QLatin1String("%23"); break;
-        case '+': query += QLatin1String("%2B"); break;
-        default: query += c;
+        case ' ':
+            query += QLatin1Char('+');
+            break;
+        case '%':
+            query += QLatin1String("%25");
+            break;
+        case '&':
+            query += QLatin1String("%26");
+            break;
+        case '#':
+            query += QLatin1String("%23");
+            break;
+        case '+':
+            query += QLatin1String("%2B");
+            break;
+        default:
+            query += c;
         }
     }
     return query;

@@ -15,8 +15,8 @@ TBrowserHost *hostOf(TWebBrowser *sender)
 }
 } // namespace
 
-EngineEvents::EngineEvents(Pages &pages, EventTrace &trace, QComboBox *addressBox, QAction *back,
-                           QAction *forward, QObject *parent)
+EngineEvents::EngineEvents(Pages &pages, EventTrace &trace, QComboBox *addressBox, QAction *back, QAction *forward,
+                           QObject *parent)
     : QObject(parent)
     , m_pages(pages)
     , m_trace(trace)

@@ -40,34 +40,53 @@ int KeyboardRouter::virtualKey(const QKeyEvent *event)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
     }
 }
 
 bool KeyboardRouter::isAcceleratorExempt(int vk)
 {
-    return vk == 8 || (vk >= 37 && vk <= 40) || (vk >= 48 && vk <= 57) || (vk >= 68 && vk <= 85) || vk == 87
-           || vk == 89 || vk == 90;
+    return vk == 8 || (vk >= 37 && vk <= 40) || (vk >= 48 && vk <= 57) || (vk >= 68 && vk <= 85) || vk == 87 ||
+           vk == 89 || vk == 90;
 }
 
 std::function<void()> KeyboardRouter::windowShortcut(const QKeyEvent *event) const
@@ -78,11 +97,16 @@ std::function<void()> KeyboardRouter::windowShortcut(const QKeyEvent *event) con
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (event->key()) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return shift || event->key() == Qt::Key_Backtab ? m_commands.previousTab : m_commands.nextTab;
-    case Qt::Key_H: return shift ? m_commands.newHome : std::function<void()>{};
-    case Qt::Key_M: return m_commands.newCurrent;
-    case Qt::Key_N: return shift ? m_commands.newFromClipboard : m_commands.newPage;
-    default: return {};
+    case Qt::Key_Backtab:
+        return shift || event->key() == Qt::Key_Backtab ? m_commands.previousTab : m_commands.nextTab;
+    case Qt::Key_H:
+        return shift ? m_commands.newHome : std::function<void()>{};
+    case Qt::Key_M:
+        return m_commands.newCurrent;
+    case Qt::Key_N:
+        return shift ? m_commands.newFromClipboard : m_commands.newPage;
+    default:
+        return {};
     }
 }
 

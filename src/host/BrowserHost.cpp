@@ -32,8 +32,8 @@ TBrowserHost::TBrowserHost(QWidget *parent)
         applyUserInterfaceOptions();
         applyDownloadOptions(); // a script error may have stopped scripts in the last document
     });
-    SetDownloadOptions({DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS,
-                        DownloadControl::DLCTL_BGSOUNDS});
+    SetDownloadOptions(
+        {DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS, DownloadControl::DLCTL_BGSOUNDS});
     SetUserInterfaceOptions({});
     // Every page host writes what it finished loading into the history.
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -161,9 +161,9 @@ void TBrowserHost::scriptError(const QString &message, int line, const QString &
     if (!continueScript) // no more scripts in this document
         page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     if (showDialog) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Script Error"),
-                                    QStringLiteral("Line %1: %2\n%3").arg(line).arg(message, source),
-                                    QMessageBox::Ok, this);
+        auto *box =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("Script Error"),
+                            QStringLiteral("Line %1: %2\n%3").arg(line).arg(message, source), QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -67,8 +67,8 @@ void RecordEngineVersion()
 
 bool EngineVersionAbove4()
 {
-    const QString version = UserStore::user().readString(StoreKeys::Engine, StoreKeys::EngineVersion,
-                                                         QStringLiteral("0"));
+    const QString version =
+        UserStore::user().readString(StoreKeys::Engine, StoreKeys::EngineVersion, QStringLiteral("0"));
     qsizetype digits = 0;
     while (digits < version.size() && version.at(digits).isDigit())
         ++digits;

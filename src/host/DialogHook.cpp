@@ -24,8 +24,8 @@ bool DialogHook::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Show)
         return false;
     auto *dialog = qobject_cast<QDialog *>(watched);
-    if (!dialog || !dialog->isWindow() || !dialog->parentWidget()
-        || dialog->parentWidget()->window() != m_host->window())
+    if (!dialog || !dialog->isWindow() || !dialog->parentWidget() ||
+        dialog->parentWidget()->window() != m_host->window())
         return false;
 
     const TMessagesBoxes &boxes = m_host->MessagesBoxes;

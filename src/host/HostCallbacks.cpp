@@ -9,11 +9,15 @@ namespace HostCallbacks {
 MenuKind menuKind(const QWebEngineContextMenuRequest &request)
 {
     switch (request.mediaType()) {
-    case QWebEngineContextMenuRequest::MediaTypeImage: return Image;
+    case QWebEngineContextMenuRequest::MediaTypeImage:
+        return Image;
     case QWebEngineContextMenuRequest::MediaTypeVideo:
-    case QWebEngineContextMenuRequest::MediaTypeCanvas: return DynamicSourceImage;
-    case QWebEngineContextMenuRequest::MediaTypePlugin: return Unknown;
-    default: break;
+    case QWebEngineContextMenuRequest::MediaTypeCanvas:
+        return DynamicSourceImage;
+    case QWebEngineContextMenuRequest::MediaTypePlugin:
+        return Unknown;
+    default:
+        break;
     }
     if (request.isContentEditable())
         return Control;
@@ -26,7 +30,7 @@ MenuKind menuKind(const QWebEngineContextMenuRequest &request)
 
 MenuAnswer contextMenuDecision(int kind, const TRightClickMenu &m, const TRightClickShortCuts &items)
 {
-    const bool byKind[] = {m.DefaultMenu, m.ImageMenu, m.ControlMenu, m.TableMenu, m.SelTextMenu,
+    const bool byKind[] = {m.DefaultMenu, m.ImageMenu,   m.ControlMenu,   m.TableMenu,    m.SelTextMenu,
                            m.AnchorMenu,  m.UnKnownMenu, m.ImgDynSrcMenu, m.ImageArtMenu, m.DebugMenu};
     if (kind >= 0 && kind < int(std::size(byKind)) && !byKind[kind])
         return MenuAnswer::None;
@@ -37,10 +41,10 @@ MenuAnswer contextMenuDecision(int kind, const TRightClickMenu &m, const TRightC
 
 bool anyItemLeftOut(const TRightClickShortCuts &s)
 {
-    return s.DisableBack || s.DisableForward || s.DisableSavePageBkg || s.DisableSetAsBkg || s.DisableCopyBkg
-           || s.DisableSetAsDesktopItem || s.DisableSelectAll || s.DisablePaste || s.DisableCreateShorcut
-           || s.DisableAddToFav || s.DisableEncoding || s.DisableRefresh || s.DisableViewSource
-           || s.DisableProperties || s.DisablePrint || s.DisableOpenInNewWindow || s.DisableOpenLink;
+    return s.DisableBack || s.DisableForward || s.DisableSavePageBkg || s.DisableSetAsBkg || s.DisableCopyBkg ||
+           s.DisableSetAsDesktopItem || s.DisableSelectAll || s.DisablePaste || s.DisableCreateShorcut ||
+           s.DisableAddToFav || s.DisableEncoding || s.DisableRefresh || s.DisableViewSource || s.DisableProperties ||
+           s.DisablePrint || s.DisableOpenInNewWindow || s.DisableOpenLink;
 }
 
 QList<QWebEnginePage::WebAction> leftOutActions(const TRightClickShortCuts &s)
@@ -74,8 +78,10 @@ void removeLeftOutItems(QMenu *menu, QWebEnginePage *page, const TRightClickShor
 
 bool swallowsCtrlShortcut(const TShortCuts &s, int key, bool ctrl)
 {
-    const std::pair<bool, int> order[] = {{s.DisableCTRL_N, Qt::Key_N}, {s.DisableCTRL_P, Qt::Key_P},
-                                          {s.DisableCTRL_A, Qt::Key_A}, {s.DisableCTRL_C, Qt::Key_C},
+    const std::pair<bool, int> order[] = {{s.DisableCTRL_N, Qt::Key_N},
+                                          {s.DisableCTRL_P, Qt::Key_P},
+                                          {s.DisableCTRL_A, Qt::Key_A},
+                                          {s.DisableCTRL_C, Qt::Key_C},
                                           {s.DisableCTRL_F, Qt::Key_F}};
     for (const auto &[set, letter] : order)
         if (set)
@@ -102,8 +108,7 @@ QString retitled(const QString &title, const TMessagesBoxes &boxes)
 
 bool closesDialog(const QString &title, const TMessagesBoxes &boxes, const TDisableErrors &errors)
 {
-    return boxes.DisableAll
-           || (boxes.ReplaceCaption && errors.ScriptError && title.contains(QLatin1String("Error")));
+    return boxes.DisableAll || (boxes.ReplaceCaption && errors.ScriptError && title.contains(QLatin1String("Error")));
 }
 
 } // namespace HostCallbacks

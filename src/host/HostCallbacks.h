@@ -13,8 +13,18 @@ class QWebEngineContextMenuRequest;
 namespace HostCallbacks {
 
 // The engine's context-menu kinds.
-enum MenuKind { Default = 0, Image = 1, Control = 2, Table = 3, SelectedText = 4, Anchor = 5, Unknown = 6,
-                DynamicSourceImage = 7, ImageArt = 8, Debug = 9 };
+enum MenuKind {
+    Default = 0,
+    Image = 1,
+    Control = 2,
+    Table = 3,
+    SelectedText = 4,
+    Anchor = 5,
+    Unknown = 6,
+    DynamicSourceImage = 7,
+    ImageArt = 8,
+    Debug = 9
+};
 
 enum class MenuAnswer {
     None,   // no menu at all

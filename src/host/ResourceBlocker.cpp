@@ -13,8 +13,8 @@ void ResourceBlocker::setBlocked(bool videos, bool sounds, bool objects)
 
 bool ResourceBlocker::isSound(const QUrl &url)
 {
-    static const QSet<QString> kSoundTypes = {"mp3", "ogg", "oga", "wav", "flac", "m4a", "aac", "opus", "mid",
-                                              "midi", "wma", "weba"};
+    static const QSet<QString> kSoundTypes = {"mp3", "ogg",  "oga", "wav",  "flac", "m4a",
+                                              "aac", "opus", "mid", "midi", "wma",  "weba"};
     return kSoundTypes.contains(QFileInfo(url.path()).suffix().toLower());
 }
 

@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
-#include <QWebEngineProfile>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 // The engine page: reports navigation requests and asks the owning wrapper
 // for a window when a page opens one.
@@ -100,7 +100,9 @@ bool TWebBrowser::navigationRequested(const QUrl &, QWebEnginePage::NavigationTy
     return true;
 }
 
-void TWebBrowser::scriptError(const QString &, int, const QString &) {}
+void TWebBrowser::scriptError(const QString &, int, const QString &)
+{
+}
 
 TWebBrowser *TWebBrowser::requestNewWindow()
 {
@@ -246,9 +248,9 @@ void TWebBrowser::saveAs()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    const bool single = dialog.selectedNameFilter() == archive
-                        || path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive)
-                        || path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+    const bool single = dialog.selectedNameFilter() == archive ||
+                        path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
+                        path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
     m_pendingSave = {path, single ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
                                   : QWebEngineDownloadRequest::CompleteHtmlSaveFormat};
     m_page->triggerAction(QWebEnginePage::SavePage);

@@ -3,8 +3,8 @@
 #include <QVariant>
 #include <QWebEngineDownloadRequest>
 
-#include <optional>
 #include <QWebEngineView>
+#include <optional>
 
 class EnginePage;
 

@@ -4,9 +4,9 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QTimeZone>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
 #include <QtDebug>
@@ -64,16 +64,16 @@ HistoryStore &HistoryStore::user()
 bool HistoryStore::openDatabase()
 {
     m_open = false;
-    QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
-                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                                                       m_connection);
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_filePath);
     if (!db.open())
         return false;
     QSqlQuery query(db);
     // A file that is not a database fails here, before anything is written to it.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()
-        || query.value(0).toString() != QLatin1String("ok") || !hasOurSchema()) {
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next() ||
+        query.value(0).toString() != QLatin1String("ok") || !hasOurSchema()) {
         db.close();
         return false;
     }
@@ -115,8 +115,8 @@ void HistoryStore::keepAside(const QString &reason)
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
     }
-    const QString aside = m_filePath + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString aside = m_filePath + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (!QFile::rename(m_filePath, aside)) {
         m_loadProblem = QStringLiteral("The history file %1 cannot be used (%2) and could not be moved aside; "
                                        "history is not recorded.")
@@ -185,8 +185,8 @@ bool HistoryStore::clear()
     QSqlQuery query(db);
     if (!db.transaction())
         return false;
-    if (query.exec(QStringLiteral("DELETE FROM visits")) && query.exec(QStringLiteral("DELETE FROM day_sites"))
-        && db.commit())
+    if (query.exec(QStringLiteral("DELETE FROM visits")) && query.exec(QStringLiteral("DELETE FROM day_sites")) &&
+        db.commit())
         return true;
     db.rollback();
     return false;
@@ -197,8 +197,7 @@ qint64 HistoryStore::visitCount() const
     if (!m_open)
         return 0;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return query.exec(QStringLiteral("SELECT COUNT(*) FROM visits")) && query.next() ? query.value(0).toLongLong()
-                                                                                     : 0;
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM visits")) && query.next() ? query.value(0).toLongLong() : 0;
 }
 
 QList<HistoryStore::Period> HistoryStore::allPeriods(const QDateTime &now)
@@ -275,12 +274,11 @@ QList<HistoryStore::Page> HistoryStore::pages(const Period &period, const QStrin
         while (query.next()) {
             const QString url = query.value(0).toString();
             const QString title = query.value(1).toString();
-            pages.append({title.isEmpty() ? url : title, url,
-                          QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong())});
+            pages.append(
+                {title.isEmpty() ? url : title, url, QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong())});
         }
     }
-    std::sort(pages.begin(), pages.end(), [](const Page &a, const Page &b) {
-        return a.title.compare(b.title, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(pages.begin(), pages.end(),
+              [](const Page &a, const Page &b) { return a.title.compare(b.title, Qt::CaseInsensitive) < 0; });
     return pages;
 }

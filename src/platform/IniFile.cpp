@@ -49,8 +49,8 @@ QString readString(const QString &fileName, const QString &section, const QStrin
         if (equals <= 0 || line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
         QString value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) ||
-                                  (value.startsWith('\'') && value.endsWith('\''))))
+        if (value.size() >= 2 &&
+            ((value.startsWith('"') && value.endsWith('"')) || (value.startsWith('\'') && value.endsWith('\''))))
             value = value.mid(1, value.size() - 2);
         return value.left(kMaxValueLength);
     }

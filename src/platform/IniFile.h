@@ -10,7 +10,6 @@ namespace IniFile {
 
 constexpr int kMaxValueLength = 2047;
 
-QString readString(const QString &fileName, const QString &section, const QString &key,
-                   const QString &fallback = {});
+QString readString(const QString &fileName, const QString &section, const QString &key, const QString &fallback = {});
 
 } // namespace IniFile

@@ -20,8 +20,7 @@ void error(QWidget *parent, const QString &text);
 void runGuarded(QWidget *parent, const std::function<void()> &command);
 
 // A slot-ready wrapper around runGuarded.
-template <typename Command>
-auto guarded(QWidget *parent, Command command)
+template <typename Command> auto guarded(QWidget *parent, Command command)
 {
     return [parent, command](auto &&...) { runGuarded(parent, command); };
 }

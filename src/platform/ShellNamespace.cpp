@@ -4,13 +4,13 @@
 #include "HistoryStore.h"
 #include "ItemIdList.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QStyle>
-#include <QApplication>
 
 namespace ShellNamespace {
 
@@ -46,8 +46,8 @@ Item fileSystemItem(const QString &path)
     item.isFolder = info.isDir();
     item.parsingName = info.absoluteFilePath();
     // Shortcuts show their name without the extension, as the desktop shows them.
-    const bool shortcut = !item.isFolder && (info.suffix().compare(QLatin1String("url"), Qt::CaseInsensitive) == 0
-                                             || info.suffix() == QLatin1String("desktop"));
+    const bool shortcut = !item.isFolder && (info.suffix().compare(QLatin1String("url"), Qt::CaseInsensitive) == 0 ||
+                                             info.suffix() == QLatin1String("desktop"));
     item.displayName = shortcut ? info.completeBaseName() : info.fileName();
     item.typeName = item.isFolder ? QStringLiteral("Folder") : QMimeDatabase().mimeTypeForFile(info).comment();
     item.infoTip = item.displayName;

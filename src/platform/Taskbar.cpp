@@ -1,5 +1,7 @@
 #include "Taskbar.h"
 
 namespace Taskbar {
-void setVisible(bool) {}
+void setVisible(bool)
+{
+}
 } // namespace Taskbar

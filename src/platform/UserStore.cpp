@@ -33,7 +33,7 @@ struct UserStore::Node
         QString text;
     };
     QString name;
-    std::map<QString, Value> values;                  // by folded name
+    std::map<QString, Value> values;                   // by folded name
     std::map<QString, std::unique_ptr<Node>> children; // by folded name
 
     QJsonObject toJson() const
@@ -91,11 +91,11 @@ void UserStore::load()
         return;
     }
     // Keep the unreadable file for the user to inspect, and start afresh.
-    const QString aside = m_filePath + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString aside = m_filePath + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QFile::rename(m_filePath, aside);
-    m_loadProblem = QStringLiteral("The settings store %1 could not be read; it was kept as %2.")
-                        .arg(m_filePath, aside);
+    m_loadProblem =
+        QStringLiteral("The settings store %1 could not be read; it was kept as %2.").arg(m_filePath, aside);
     qWarning().noquote() << m_loadProblem;
 }
 

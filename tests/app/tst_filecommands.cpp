@@ -68,7 +68,8 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("message");
-        QTest::newRow("absolute") << "/nowhere/gone.html" << "/nowhere/gone.html not found";
+        QTest::newRow("absolute") << "/nowhere/gone.html"
+                                  << "/nowhere/gone.html not found";
         QTest::newRow("bare host name") << "alpha.beta" << QDir::currentPath() + "/alpha.beta not found";
     }
 
@@ -97,8 +98,8 @@ private slots:
 
         // Slot 4 again: to the top; slots 0..3 move down one; 5..9 stay.
         recent.AddRecent("/f6.html");
-        QCOMPARE(entries(recent), QStringList({"/f6.html", "/f10.html", "/f9.html", "/f8.html", "/f7.html",
-                                               "/f5.html", "/f4.html", "/f3.html", "/f2.html", "/f1.html"}));
+        QCOMPARE(entries(recent), QStringList({"/f6.html", "/f10.html", "/f9.html", "/f8.html", "/f7.html", "/f5.html",
+                                               "/f4.html", "/f3.html", "/f2.html", "/f1.html"}));
         QCOMPARE(recent.dropDownItem(0)->text(), QString("f6.html"));
         recent.AddRecent("http://127.0.0.1/a/b");
         QCOMPARE(recent.dropDownItem(0)->text(), QString("http://127.0.0.1/a/b"));

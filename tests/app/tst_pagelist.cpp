@@ -19,10 +19,7 @@ class TestPageList : public QObject
 
     PageFolder m_files;
 
-    static QList<QAction *> pageItems(const MainWindow &w)
-    {
-        return w.menu().mnuTabsMenu->actions().mid(3);
-    }
+    static QList<QAction *> pageItems(const MainWindow &w) { return w.menu().mnuTabsMenu->actions().mid(3); }
 
 private slots:
     void newPageGoesRightOfTheActiveOne()
@@ -137,11 +134,17 @@ private slots:
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("caption");
         const QString thirty(30, 'x');
-        QTest::newRow("empty") << "" << "Blank" << "Browser Tavex ";
-        QTest::newRow("short") << "Hello" << "Hello" << "Hello - Browser Tavex";
+        QTest::newRow("empty") << ""
+                               << "Blank"
+                               << "Browser Tavex ";
+        QTest::newRow("short") << "Hello"
+                               << "Hello"
+                               << "Hello - Browser Tavex";
         QTest::newRow("30 characters") << thirty << thirty << thirty + " - Browser Tavex";
         QTest::newRow("31 characters") << thirty + "y" << thirty + "..." << thirty + "y - Browser Tavex";
-        QTest::newRow("ampersand") << "Tom & Jerry" << "Tom & Jerry" << "Tom & Jerry - Browser Tavex";
+        QTest::newRow("ampersand") << "Tom & Jerry"
+                                   << "Tom & Jerry"
+                                   << "Tom & Jerry - Browser Tavex";
     }
 
     void captionAndTabText()

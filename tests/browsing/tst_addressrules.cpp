@@ -13,22 +13,32 @@ private slots:
         const QString search = AddressRules::searchPrefix();
         QTest::newRow("words") << "weather report" << search + "weather+report";
         QTest::newRow("single word") << "localhost" << search + "localhost";
-        QTest::newRow("dotted name") << "alpha.beta" << "http://alpha.beta/";
-        QTest::newRow("dotted name with path and blank") << "alpha.beta/a b" << "http://alpha.beta/a b";
-        QTest::newRow("http without slash") << "http://alpha.beta" << "http://alpha.beta/";
-        QTest::newRow("https") << "https://alpha.beta" << "https://alpha.beta";
-        QTest::newRow("ftp") << "ftp://files.alpha.beta" << "ftp://files.alpha.beta/";
-        QTest::newRow("port") << "alpha.beta:8080" << "alpha.beta:8080";
-        QTest::newRow("drive path") << "c:\\pages\\a.htm" << "c:\\pages\\a.htm";
-        QTest::newRow("about") << "about:blank" << "about:blank";
+        QTest::newRow("dotted name") << "alpha.beta"
+                                     << "http://alpha.beta/";
+        QTest::newRow("dotted name with path and blank") << "alpha.beta/a b"
+                                                         << "http://alpha.beta/a b";
+        QTest::newRow("http without slash") << "http://alpha.beta"
+                                            << "http://alpha.beta/";
+        QTest::newRow("https") << "https://alpha.beta"
+                               << "https://alpha.beta";
+        QTest::newRow("ftp") << "ftp://files.alpha.beta"
+                             << "ftp://files.alpha.beta/";
+        QTest::newRow("port") << "alpha.beta:8080"
+                              << "alpha.beta:8080";
+        QTest::newRow("drive path") << "c:\\pages\\a.htm"
+                                    << "c:\\pages\\a.htm";
+        QTest::newRow("about") << "about:blank"
+                               << "about:blank";
         // Search words keep their meaning.
         QTest::newRow("plus") << "c++" << search + "c%2B%2B";
         QTest::newRow("ampersand") << "AT&T" << search + "AT%26T";
         QTest::newRow("percent") << "50% off" << search + "50%25+off";
         QTest::newRow("hash") << "#1 hit" << search + "%231+hit";
         // Local paths stay as typed.
-        QTest::newRow("absolute path") << "/home/me/page.html" << "/home/me/page.html";
-        QTest::newRow("home path") << "~/page" << "~/page";
+        QTest::newRow("absolute path") << "/home/me/page.html"
+                                       << "/home/me/page.html";
+        QTest::newRow("home path") << "~/page"
+                                   << "~/page";
     }
 
     void typedTextBecomesAnAddress()

@@ -109,8 +109,8 @@ private slots:
         auto w = window();
         PageList &pages = w->pages();
         const QString target = m_files.write("target.html", "Target Page");
-        w->files().OpenAddress(m_files.write(
-            "links.html", "Links", "<a id='l' href='target.html' target='_blank'>open</a>"));
+        w->files().OpenAddress(
+            m_files.write("links.html", "Links", "<a id='l' href='target.html' target='_blank'>open</a>"));
         QVERIFY(loaded(pages.ActiveEngine()));
         pages.NewPage(); // a page right of it: the new tab goes between
         pages.SelectTab(0);

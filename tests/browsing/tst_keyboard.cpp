@@ -100,12 +100,14 @@ private slots:
         QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier); // select all, then type over it
         QTest::keyClicks(page, "z");
         QString value;
-        QTRY_VERIFY(QTest::qWaitFor([&] {
-            engine->page()->runJavaScript("document.getElementById('i').value",
-                                          [&](const QVariant &v) { value = v.toString(); });
-            QTest::qWait(50);
-            return value == "z";
-        }, 5000));
+        QTRY_VERIFY(QTest::qWaitFor(
+            [&] {
+                engine->page()->runJavaScript("document.getElementById('i').value",
+                                              [&](const QVariant &v) { value = v.toString(); });
+                QTest::qWait(50);
+                return value == "z";
+            },
+            5000));
         QVERIFY(w->trace().lines().filter("TranslateAccelerator(Msg): 256 65").size() >= 1);
         QVERIFY(w->trace().lines().filter("TranslateAccelerator(Msg): 256 90").isEmpty()); // Z is exempt
     }

@@ -4,9 +4,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QHttpServer>
-#include <QSignalSpy>
 #include <QHttpServerResponse>
 #include <QImage>
+#include <QSignalSpy>
 #include <QWebEngineSettings>
 
 using namespace EngineWaits;
@@ -73,8 +73,14 @@ private slots:
             return QHttpServerResponse("text/html", "<html><body><audio src='/clip.mp3' preload='auto'></audio>"
                                                     "<video src='/clip.webm' preload='auto'></video></body></html>");
         });
-        server.route("/clip.mp3", [&sounds] { ++sounds; return QHttpServerResponse("audio/mpeg", QByteArray(64, 0)); });
-        server.route("/clip.webm", [&videos] { ++videos; return QHttpServerResponse("video/webm", QByteArray(64, 0)); });
+        server.route("/clip.mp3", [&sounds] {
+            ++sounds;
+            return QHttpServerResponse("audio/mpeg", QByteArray(64, 0));
+        });
+        server.route("/clip.webm", [&videos] {
+            ++videos;
+            return QHttpServerResponse("video/webm", QByteArray(64, 0));
+        });
         const quint16 port = server.listen(QHostAddress::LocalHost);
         TBrowserHost host;
         host.SetDownloadOptions(without(DownloadControl::DLCTL_BGSOUNDS));

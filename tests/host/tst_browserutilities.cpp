@@ -135,9 +135,11 @@ private slots:
         QTest::newRow("missing section") << QByteArray("[Other]\nURL=http://127.0.0.1/d\n") << "";
         QTest::newRow("missing equals") << QByteArray("[InternetShortcut]\nURL http://127.0.0.1/e\n") << "";
         QTest::newRow("binary bytes, Windows-1252 value")
-            << QByteArray("\x00\xff\xfe\n", 4) + "[InternetShortcut]\nURL=\xe9t\xe9\n" << QString::fromUtf8("\xc3\xa9t\xc3\xa9");
+            << QByteArray("\x00\xff\xfe\n", 4) + "[InternetShortcut]\nURL=\xe9t\xe9\n"
+            << QString::fromUtf8("\xc3\xa9t\xc3\xa9");
         QTest::newRow("broken section header") << QByteArray("\x00[InternetShortcut]\nURL=x\n", 25) << "";
-        QTest::newRow("huge file") << QByteArray(8 * 1024 * 1024, 'x') + "\n[InternetShortcut]\nURL=http://127.0.0.1/f\n"
+        QTest::newRow("huge file") << QByteArray(8 * 1024 * 1024, 'x') +
+                                          "\n[InternetShortcut]\nURL=http://127.0.0.1/f\n"
                                    << "http://127.0.0.1/f";
         QTest::newRow("long value") << QByteArray("[InternetShortcut]\nURL=") + QByteArray(5000, 'a') + "\n"
                                     << QString(2047, 'a');
@@ -210,8 +212,8 @@ private slots:
     {
         QHttpServer server;
         server.route("/cached", [] {
-            QHttpServerResponse response("text/html", QByteArray("<html><body>") + QByteArray(200000, 'c') +
-                                                          "</body></html>");
+            QHttpServerResponse response("text/html",
+                                         QByteArray("<html><body>") + QByteArray(200000, 'c') + "</body></html>");
             response.setHeader("Cache-Control", "max-age=3600");
             return response;
         });
@@ -233,7 +235,9 @@ private slots:
             first.ProxySettings.Port = 3128;
             first.Loaded();
             QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3128));
-            { TBrowserHost other; }
+            {
+                TBrowserHost other;
+            }
             QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QString("127.0.0.1"));
         }
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);

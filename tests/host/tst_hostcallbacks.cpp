@@ -4,10 +4,10 @@
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -72,7 +72,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("ctrl");
         QTest::addColumn<bool>("swallowed");
-        QTest::newRow("N and P set: Ctrl+N kept from the engine") << true << true << false << int(Qt::Key_N) << true << true;
+        QTest::newRow("N and P set: Ctrl+N kept from the engine")
+            << true << true << false << int(Qt::Key_N) << true << true;
         QTest::newRow("N and P set: Ctrl+P reaches it") << true << true << false << int(Qt::Key_P) << true << false;
         QTest::newRow("A alone: Ctrl+A kept") << false << false << true << int(Qt::Key_A) << true << true;
         QTest::newRow("A alone: plain A reaches it") << false << false << true << int(Qt::Key_A) << false << false;
@@ -100,11 +101,21 @@ private slots:
         QTest::addColumn<QString>("newCaption");
         QTest::addColumn<QString>("result");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("the engine's own title") << "Microsoft Internet Explorer" << "" << "Web Browser" << false;
-        QTest::newRow("script error") << "Script Error" << "" << "Web Browser:  Script Error" << true;
-        QTest::newRow("own caption") << "Microsoft Internet Explorer" << "Tavex" << "Tavex" << false;
-        QTest::newRow("a file dialog") << "Save As" << "" << "Web Browser:  Save As" << false;
-        QTest::newRow("already named") << "Web Browser: note" << "" << "Web Browser: note" << false;
+        QTest::newRow("the engine's own title") << "Microsoft Internet Explorer"
+                                                << ""
+                                                << "Web Browser" << false;
+        QTest::newRow("script error") << "Script Error"
+                                      << ""
+                                      << "Web Browser:  Script Error" << true;
+        QTest::newRow("own caption") << "Microsoft Internet Explorer"
+                                     << "Tavex"
+                                     << "Tavex" << false;
+        QTest::newRow("a file dialog") << "Save As"
+                                       << ""
+                                       << "Web Browser:  Save As" << false;
+        QTest::newRow("already named") << "Web Browser: note"
+                                       << ""
+                                       << "Web Browser: note" << false;
     }
 
     void retitling()

@@ -1,10 +1,10 @@
-#include "host/EngineCommands.h"
 #include "host/BrowserUtilities.h"
+#include "host/EngineCommands.h"
 #include "host/EngineError.h"
 #include "host/WebBrowser.h"
 #include "platform/UserStore.h"
-#include "support/ModalWatcher.h"
 #include "support/EngineWaits.h"
+#include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 

@@ -48,7 +48,7 @@ private slots:
         store.recordVisit("http://alpha.test/b", "", kNow.addSecs(-1800));
         store.recordVisit("http://alpha.test/a", "Alpha A renamed", kNow.addSecs(-60));
         store.recordVisit("http://Beta.test/", "Beta", kNow.addSecs(-7200));
-        store.recordVisit("http://alpha.test/mon", "Monday page", kNow.addDays(-2));   // Monday
+        store.recordVisit("http://alpha.test/mon", "Monday page", kNow.addDays(-2)); // Monday
         store.recordVisit("http://gamma.test/", "Last week", kNow.addDays(-7));
         store.recordVisit("http://gamma.test/", "Two weeks", kNow.addDays(-14));
         store.recordVisit("http://gamma.test/", "Three weeks", kNow.addDays(-20));
@@ -57,13 +57,14 @@ private slots:
 
         QCOMPARE(names(HistoryStore::allPeriods(kNow)),
                  QStringList({"Today", "Tuesday", "Monday", "Last Week", "2 Weeks Ago", "3 Weeks Ago"}));
-        QCOMPARE(names(store.periods(kNow)), QStringList({"Today", "Monday", "Last Week", "2 Weeks Ago", "3 Weeks Ago"}));
+        QCOMPARE(names(store.periods(kNow)),
+                 QStringList({"Today", "Monday", "Last Week", "2 Weeks Ago", "3 Weeks Ago"}));
 
         const HistoryStore::Period today = periodNamed(store, "Today");
         QCOMPARE(store.sites(today), QStringList({"alpha.test", "beta.test", "My Computer"}));
         const QList<HistoryStore::Page> pages = store.pages(today, "alpha.test");
         QCOMPARE(pages.size(), 2);
-        QCOMPARE(pages.at(0).title, QString("Alpha A renamed")); // newest title of that address
+        QCOMPARE(pages.at(0).title, QString("Alpha A renamed"));     // newest title of that address
         QCOMPARE(pages.at(1).title, QString("http://alpha.test/b")); // no title: the address
         QCOMPARE(pages.at(0).infoTip(), QString("Alpha A renamed\nhttp://alpha.test/a"));
         QCOMPARE(store.pages(periodNamed(store, "3 Weeks Ago"), "gamma.test").first().title, QString("Three weeks"));
@@ -175,7 +176,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         HistoryStore store(QString::fromLocal8Bit(argv[2]));
         for (int i = 0;; ++i) {
-            store.recordVisit(QString("http://site%1.test/page%2").arg(i % 50).arg(i), "Page", QDateTime::currentDateTime());
+            store.recordVisit(QString("http://site%1.test/page%2").arg(i % 50).arg(i), "Page",
+                              QDateTime::currentDateTime());
             if (i == 100) {
                 fputs("writing\n", stdout);
                 fflush(stdout);

@@ -3,8 +3,8 @@
 #include "platform/HistoryStore.h"
 #include "platform/ItemIdList.h"
 #include "platform/ShellNamespace.h"
-#include "support/ModalWatcher.h"
 #include "support/EngineWaits.h"
+#include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -122,7 +122,8 @@ private slots:
         QVERIFY(!periods.isEmpty());
         const QList<Item> sites = ShellNamespace::children(periods.first(), HistoryStore::user());
         QCOMPARE(displayNames(sites), QStringList{"My Computer"});
-        QCOMPARE(displayNames(ShellNamespace::children(sites.first(), HistoryStore::user())), QStringList{"Recorded Page"});
+        QCOMPARE(displayNames(ShellNamespace::children(sites.first(), HistoryStore::user())),
+                 QStringList{"Recorded Page"});
     }
 };
 

@@ -10,12 +10,12 @@ void prepareTestEnvironment();
 
 // A test's main(): a fresh environment, the engine's start-up settings, the
 // application object, then the test class.
-#define TAVEX_TEST_MAIN(TestClass)                                                                                   \
-    int main(int argc, char *argv[])                                                                                 \
-    {                                                                                                                \
-        prepareTestEnvironment();                                                                                    \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                  \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
+#define TAVEX_TEST_MAIN(TestClass)                                                                                     \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        prepareTestEnvironment();                                                                                      \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
+        QApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
