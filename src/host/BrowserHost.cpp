@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
@@ -207,6 +209,22 @@ void TBrowserHost::applyUserInterfaceOptions()
 {
     page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars,
                                      !m_userInterfaceOptions.contains(UserInterface::SCROLL_NO));
+    // A dialog-like page: its text cannot be selected.
+    static const QString kDialogScript = QStringLiteral("browser-tavex-dialog");
+    QWebEngineScriptCollection &scripts = page()->scripts();
+    for (const QWebEngineScript &script : scripts.find(kDialogScript))
+        scripts.remove(script);
+    if (m_userInterfaceOptions.contains(UserInterface::DIALOG)) {
+        QWebEngineScript script;
+        script.setName(kDialogScript);
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setSourceCode(QStringLiteral(
+            "{ const s = document.createElement('style');"
+            " s.textContent = '* { user-select: none !important; }';"
+            " (document.head || document.documentElement).appendChild(s); }"));
+        scripts.insert(script);
+    }
 }
 
 void TBrowserHost::SetUserInterfaceOptions(const TUserInterfaceOptions &value)

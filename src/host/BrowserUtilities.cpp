@@ -54,6 +54,16 @@ bool OpenWebMailPage(TWebBrowser *browser, const QString &address)
     return true;
 }
 
+bool OpenHotmailPage(TWebBrowser *browser)
+{
+    return OpenWebMailPage(browser, QStringLiteral("https://outlook.live.com/mail/"));
+}
+
+bool OpenGoogleMailPage(TWebBrowser *browser)
+{
+    return OpenWebMailPage(browser, QStringLiteral("https://mail.google.com/mail/"));
+}
+
 QString StartPage()
 {
     return UserStore::user().readString(StoreKeys::Main, StoreKeys::StartPage);

@@ -14,6 +14,8 @@ namespace BrowserUtilities {
 bool OpenMailProgram(const QString &program);
 // Web-mail pages, in the given page.
 bool OpenWebMailPage(TWebBrowser *browser, const QString &address);
+bool OpenHotmailPage(TWebBrowser *browser);
+bool OpenGoogleMailPage(TWebBrowser *browser);
 
 QString StartPage();
 // The engine version in the store, as the program records it at start.

@@ -108,10 +108,13 @@ private slots:
         const QString page = m_files.write("ui.html", "UI");
         TBrowserHost host;
         QVERIFY(loadAndWait(host, page));
-        host.SetUserInterfaceOptions({UserInterface::SCROLL_NO});
+        const QString selectable = "getComputedStyle(document.body).userSelect";
+        host.SetUserInterfaceOptions({UserInterface::SCROLL_NO, UserInterface::DIALOG});
         QVERIFY(host.page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars));
+        QCOMPARE(evaluate(host, selectable).toString(), QString("auto"));
         QVERIFY(loadAndWait(host, page));
         QVERIFY(!host.page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars));
+        QTRY_COMPARE(evaluate(host, selectable).toString(), QString("none"));
     }
 
     void defaultsAfterConstruction()
