@@ -1,14 +1,15 @@
 #include "TabStrip.h"
 
 #include "browsing/Pages.h"
+#include "platform/ColorText.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 
-const QColor TabStrip::kUnselectedColor(0xB4, 0xB0, 0xA8);
-const QColor TabStrip::kProgressColor(0x2E, 0xD3, 0x31);
+const QColor TabStrip::kUnselectedColor = ColorText::HtmlToColor(QStringLiteral("#B4B0A8"));
+const QColor TabStrip::kProgressColor = ColorText::HtmlToColor(QStringLiteral("#2ED331"));
 
 namespace {
 // A page counts as loading between these values; outside them the icon shows.

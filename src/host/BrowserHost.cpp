@@ -219,10 +219,9 @@ void TBrowserHost::applyUserInterfaceOptions()
         script.setName(kDialogScript);
         script.setInjectionPoint(QWebEngineScript::DocumentReady);
         script.setWorldId(QWebEngineScript::ApplicationWorld);
-        script.setSourceCode(QStringLiteral(
-            "{ const s = document.createElement('style');"
-            " s.textContent = '* { user-select: none !important; }';"
-            " (document.head || document.documentElement).appendChild(s); }"));
+        script.setSourceCode(QStringLiteral("{ const s = document.createElement('style');"
+                                            " s.textContent = '* { user-select: none !important; }';"
+                                            " (document.head || document.documentElement).appendChild(s); }"));
         scripts.insert(script);
     }
 }

@@ -1,0 +1,165 @@
+#include "ProfileFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Larger files are not profiles; they read as empty.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252");
+    if (cp1252.isValid())
+        return cp1252.decode(bytes);
+    return QStringDecoder(QStringConverter::Latin1).decode(bytes);
+}
+
+// The section name of a header line, or a null string for any other line.
+QString sectionOf(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('[')))
+        return {};
+    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+    return close > 0 ? trimmed.mid(1, close - 1).trimmed() : QString();
+}
+
+// The key of a key=value line, or a null string.
+QString keyOf(const QString &line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return {};
+    const QString key = line.left(equals).trimmed();
+    return key.isEmpty() || key.startsWith(QLatin1Char(';')) ? QString() : key;
+}
+
+} // namespace
+
+ProfileFile::WriteError::WriteError(const QString &fileName)
+    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(fileName).toStdString())
+{
+}
+
+ProfileFile::ProfileFile(const QString &fileName)
+    : m_fileName(fileName)
+{
+    QFile file(fileName);
+    m_existed = file.exists();
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+        return;
+    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+    m_lines = decode(file.readAll()).split(kLineBreak);
+    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
+        m_lines.removeLast();
+}
+
+ProfileFile::Position ProfileFile::find(const QString &section, const QString &key) const
+{
+    Position at;
+    bool inside = false;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString &line = m_lines.at(i);
+        const QString name = sectionOf(line);
+        if (!name.isNull()) {
+            if (inside)
+                return at; // the first section of that name ends here
+            inside = name.compare(section, Qt::CaseInsensitive) == 0;
+            if (inside)
+                at.sectionLine = at.lastLine = i;
+            continue;
+        }
+        if (!inside)
+            continue;
+        const QString lineKey = keyOf(line);
+        if (lineKey.isNull())
+            continue;
+        at.lastLine = i;
+        if (at.keyLine < 0 && lineKey.compare(key, Qt::CaseInsensitive) == 0)
+            at.keyLine = i;
+    }
+    return at;
+}
+
+QString ProfileFile::readString(const QString &section, const QString &key, const QString &fallback) const
+{
+    const Position at = find(section, key);
+    if (at.keyLine < 0)
+        return fallback;
+    const QString &line = m_lines.at(at.keyLine);
+    QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+        && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value.left(kMaxValueLength);
+}
+
+bool ProfileFile::parseInteger(const QString &text, int &value)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    int parsed = 0;
+    if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        parsed = int(trimmed.mid(2).toUInt(&ok, 16));
+    else
+        parsed = trimmed.toInt(&ok, 10);
+    if (ok)
+        value = parsed;
+    return ok;
+}
+
+int ProfileFile::readInteger(const QString &section, const QString &key, int fallback) const
+{
+    int value = fallback;
+    return parseInteger(readString(section, key), value) ? value : fallback;
+}
+
+bool ProfileFile::readBool(const QString &section, const QString &key, bool fallback) const
+{
+    return readInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const QString line = key + QLatin1Char('=') + value;
+    const Position at = find(section, key);
+    if (at.keyLine >= 0) {
+        m_lines[at.keyLine] = line;
+    } else if (at.sectionLine >= 0) {
+        m_lines.insert(at.lastLine + 1, line);
+    } else {
+        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+    }
+    save();
+}
+
+void ProfileFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void ProfileFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void ProfileFile::save() const
+{
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw WriteError(m_fileName);
+    for (const QString &line : m_lines) {
+        file.write(line.toUtf8());
+        file.write("\n", 1);
+    }
+    if (!file.commit())
+        throw WriteError(m_fileName);
+}
