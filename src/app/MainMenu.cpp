@@ -62,15 +62,15 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
     m.mniExit = b.item(file, QObject::tr("E&xit"), QKeySequence(QStringLiteral("Alt+F4")));
 
     QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
-    b.item(edit, QObject::tr("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
-    b.item(edit, QObject::tr("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
-    b.item(edit, QObject::tr("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
+    m.mniCut = b.item(edit, QObject::tr("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
+    m.mniCopy = b.item(edit, QObject::tr("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
+    m.mniPaste = b.item(edit, QObject::tr("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
     b.item(edit, QObject::tr("&Delete"));
     edit->addSeparator();
     edit->addSeparator();
     b.item(edit, QObject::tr("&Find..."), QKeySequence(QStringLiteral("Ctrl+F")));
     edit->addSeparator();
-    b.item(edit, QObject::tr("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
+    m.mniSelectAll = b.item(edit, QObject::tr("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
     edit->addSeparator();
 
     QMenu *view = bar->addMenu(QObject::tr("&View"));
@@ -92,10 +92,10 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
     QMenu *style = bar->addMenu(QObject::tr("&Style"));
     m.mniStyles = style->addMenu(QObject::tr("&Styles"));
     style->addSeparator();
-    b.item(style, QObject::tr("&Background Color"));
-    b.item(style, QObject::tr("Save &Current Style"));
-    b.item(style, QObject::tr("&Organize Styles"));
-    b.item(style, QObject::tr("&Reset to Defaults"));
+    m.mniBackground = b.item(style, QObject::tr("&Background Color"));
+    m.mniSaveStyle = b.item(style, QObject::tr("Save &Current Style"));
+    m.mniOrganizeStyles = b.item(style, QObject::tr("&Organize Styles"));
+    m.mniReset = b.item(style, QObject::tr("&Reset to Defaults"));
 
     m.mnuGroups = bar->addMenu(QObject::tr("&Groups"));
     b.item(m.mnuGroups, QObject::tr("&Save Windows As Group..."));
@@ -104,12 +104,12 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
 
     QMenu *tools = bar->addMenu(QObject::tr("&Tools"));
     m.mnuDownloadOptions = tools->addMenu(QObject::tr("&Download Options"));
-    b.check(m.mnuDownloadOptions, QObject::tr("Load images"), true);
-    b.check(m.mnuDownloadOptions, QObject::tr("Load videos"), true);
-    b.check(m.mnuDownloadOptions, QObject::tr("Allow background sounds"), true);
-    b.check(m.mnuDownloadOptions, QObject::tr("Disable Javascript"));
-    b.check(m.mnuDownloadOptions, QObject::tr("Disable Java"));
-    b.check(m.mnuDownloadOptions, QObject::tr("Disable ActiveX"));
+    m.mniLoadImages = b.check(m.mnuDownloadOptions, QObject::tr("Load images"), true);
+    m.mniLoadVideos = b.check(m.mnuDownloadOptions, QObject::tr("Load videos"), true);
+    m.mniAllowBGSounds = b.check(m.mnuDownloadOptions, QObject::tr("Allow background sounds"), true);
+    m.mniDisableJavascript = b.check(m.mnuDownloadOptions, QObject::tr("Disable Javascript"));
+    m.mniDisableJava = b.check(m.mnuDownloadOptions, QObject::tr("Disable Java"));
+    m.mniDisableActiveX = b.check(m.mnuDownloadOptions, QObject::tr("Disable ActiveX"));
     b.item(tools, QObject::tr("&Browser Options..."));
     b.item(tools, QObject::tr("&Internet Options..."));
 

@@ -34,6 +34,22 @@ struct MainMenu
     QMenu *mniAddToGroup = nullptr;
     QMenu *mnuGroups = nullptr;
     QMenu *mnuDownloadOptions = nullptr;
+    QAction *mniLoadImages = nullptr;
+    QAction *mniLoadVideos = nullptr;
+    QAction *mniAllowBGSounds = nullptr;
+    QAction *mniDisableJavascript = nullptr;
+    QAction *mniDisableJava = nullptr;
+    QAction *mniDisableActiveX = nullptr;
+    // Edit
+    QAction *mniCut = nullptr;
+    QAction *mniCopy = nullptr;
+    QAction *mniPaste = nullptr;
+    QAction *mniSelectAll = nullptr;
+    // Style
+    QAction *mniBackground = nullptr;
+    QAction *mniSaveStyle = nullptr;
+    QAction *mniOrganizeStyles = nullptr;
+    QAction *mniReset = nullptr;
     // Tabs
     QMenu *mnuTabsMenu = nullptr;
     QAction *mniNextTab = nullptr;

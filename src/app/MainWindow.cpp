@@ -5,6 +5,7 @@
 #include "RecentList.h"
 #include "StatusPanels.h"
 #include "TabStrip.h"
+#include "WindowModes.h"
 #include "browsing/EngineEvents.h"
 #include "browsing/KeyboardRouter.h"
 #include "browsing/Navigation.h"
@@ -59,10 +60,15 @@ void MainWindow::buildControls()
     m_urls->setEditable(true);
     m_urls->setInsertPolicy(QComboBox::NoInsert);
     m_urls->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_urls->setMinimumWidth(0);
+    m_urls->setMinimumContentsLength(1);
     m_btnGo = new QPushButton(tr("Go"), addressBar);
     m_btnGo->setFixedWidth(32);
     addressBar->addWidget(m_urls);
     addressBar->addWidget(m_btnGo);
+    addressBar->layout()->setContentsMargins(0, 0, 0, 0);
+    addressBar->layout()->setSpacing(0);
+    addressBar->setContentsMargins(0, 0, 0, 0);
     addToolBar(Qt::TopToolBarArea, addressBar);
 
     auto *central = new QWidget(this);
@@ -121,6 +127,8 @@ void MainWindow::FormCreate(const QStringList &arguments)
     keys.newPage = [this] { m_pages->NewPage(); };
     keys.newFromClipboard = [this] { m_navigation->NewFromClipboard(); };
     m_keyboard = new KeyboardRouter(this, *m_pages, m_trace, keys, this);
+    WindowModes::Controls modeControls{this, &m_menu, &m_toolBar, m_status, m_urls, m_btnGo};
+    m_modes = new WindowModes(modeControls, m_state, *m_pages, this);
     qApp->installEventFilter(m_keyboard);
     wireCommands();
 
@@ -224,6 +232,12 @@ void MainWindow::FormClose()
     m_state.Closing = true;
     for (int n = m_pages->PageCount() - 1; n >= 0; --n)
         m_pages->ClosePage(n);
+    // Leaving full screen restores the normal bounds; the flag is kept so
+    // that the settings record full screen together with those bounds.
+    const bool fullScreen = m_modes->FullScreenOn();
+    if (fullScreen)
+        m_modes->SetFullScreen(false);
+    m_modes->setFullScreenFlag(fullScreen);
     Taskbar::setVisible(true);
 }
 

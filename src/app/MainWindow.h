@@ -10,6 +10,7 @@
 class EngineEvents;
 class FileCommands;
 class KeyboardRouter;
+class WindowModes;
 class QSplitter;
 class Navigation;
 class PageList;
@@ -37,6 +38,7 @@ public:
     Navigation &navigation() const { return *m_navigation; }
     FileCommands &files() const { return *m_files; }
     RecentList &recent() const { return *m_recent; }
+    WindowModes &modes() const { return *m_modes; }
     EventTrace &trace() { return m_trace; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
@@ -79,6 +81,7 @@ private:
     RecentList *m_recent = nullptr;
     FileCommands *m_files = nullptr;
     KeyboardRouter *m_keyboard = nullptr;
+    WindowModes *m_modes = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
 };

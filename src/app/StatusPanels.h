@@ -6,8 +6,10 @@
 
 class QLabel;
 
-// The status bar's five fixed panels: 0 the engine's status text, 3 the page
-// size; the others stay empty.
+// The status bar's five panels, side by side at their own widths: 0 the
+// engine's status text, 3 the page size; the others stay empty. Panels are
+// placed by width alone, so a narrow window cuts the last ones off instead
+// of growing to hold them.
 class StatusPanels : public QStatusBar
 {
     Q_OBJECT
@@ -20,7 +22,14 @@ public:
     QLabel *panel(int index) const { return m_panels[size_t(index)]; }
     QString text(int index) const;
     void setText(int index, const QString &text);
+    void setPanelWidth(int index, int width);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placePanels();
+
+    QWidget *m_strip = nullptr;
     std::array<QLabel *, kCount> m_panels{};
 };

@@ -79,7 +79,8 @@ private slots:
         QCOMPARE(w->menu().mniNextTab->shortcut(), QKeySequence("Ctrl+Tab"));
         QCOMPARE(w->toolBar().tbNew->toolTip(), QString("New"));
         QCOMPARE(w->toolBar().ToolButton6->toolTip(), QString("Switch Large/Small Icons"));
-        const int widths[] = {500, 50, 50, 70, 50};
+        // Panel 0 takes what the other four leave of the window's width.
+        const int widths[] = {w->width() - 200, 50, 50, 70, 50};
         for (int i = 0; i < StatusPanels::kCount; ++i)
             QCOMPARE(w->statusPanels()->panel(i)->width(), widths[i]);
         QCOMPARE(w->statusPanels()->panel(1)->alignment(), Qt::AlignCenter);

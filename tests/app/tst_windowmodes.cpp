@@ -1,0 +1,103 @@
+#include "app/StatusPanels.h"
+#include "app/WindowModes.h"
+#include "support/BrowserWindowFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+using namespace Fixture;
+
+class TestWindowModes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullScreenAndBack()
+    {
+        auto w = window();
+        WindowModes &modes = w->modes();
+        const QRect before(30, 40, 640, 480);
+        w->setGeometry(before);
+        const QRect normal = w->geometry();
+
+        modes.SetFullScreen(true);
+        QVERIFY(modes.FullScreenOn());
+        QVERIFY(w->menu().mniFullScreen->isChecked());
+        QVERIFY(w->windowState().testFlag(Qt::WindowFullScreen));
+        QVERIFY(!w->menuBar()->isVisible() && !w->toolBar().ToolBar->isVisible() && !w->statusPanels()->isVisible());
+        modes.SetFullScreen(true); // twice: nothing changes
+        QCOMPARE(modes.SavedBounds(), normal);
+
+        // A mode toggled in full screen applies at once and holds after it.
+        w->menu().mniStatusbar->trigger(); // off
+        w->menu().mniViewMainMenu->trigger(); // off
+        modes.SetStatusBarVisible(true);
+        QVERIFY(w->statusPanels()->isVisible());
+
+        w->toolBar().ToolButton3->trigger(); // leave
+        QVERIFY(!modes.FullScreenOn());
+        QVERIFY(!w->windowState().testFlag(Qt::WindowFullScreen));
+        QTRY_COMPARE(w->geometry(), normal);
+        QVERIFY(!w->menuBar()->isVisible());
+        QVERIFY(w->statusPanels()->isVisible());
+        QVERIFY(w->toolBar().ToolBar->isVisible());
+    }
+
+    void framesAndBars()
+    {
+        auto w = window();
+        w->menu().mniAlwaysOnTop->trigger();
+        QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(w->isVisible());
+        w->menu().mniHideCaption->trigger();
+        QVERIFY(w->windowFlags().testFlag(Qt::Tool));
+        w->menu().mniHideCaption->trigger();
+        QVERIFY(!w->windowFlags().testFlag(Qt::Tool));
+        w->menu().mniViewToolbar->trigger();
+        QVERIFY(!w->toolBar().ToolBar->isVisible());
+
+        QVERIFY(!w->modes().SmallIcons());
+        w->toolBar().ToolButton6->trigger();
+        QVERIFY(w->modes().SmallIcons());
+        QCOMPARE(w->toolBar().ToolBar->iconSize(), QSize(16, 16));
+    }
+
+    void withoutMenuBarEveryCommandStaysReachable()
+    {
+        auto w = window();
+        titledPages(*w, 3);
+        w->menu().mniViewMainMenu->trigger();
+        QVERIFY(!w->menuBar()->isVisible());
+        w->addressBox()->lineEdit()->setFocus();
+        QTest::keyClick(w->addressBox()->lineEdit(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(w->pages().PageCount(), 2);
+
+        w->modes().CopyMainMenuToPopup();
+        QStringList captions;
+        for (QAction *action : w->modes().mnuPopup()->actions())
+            captions << action->text().remove('&');
+        QCOMPARE(captions.mid(0, 3), QStringList({"Cut", "Copy", "Paste"}));
+        QVERIFY(captions.contains("File") && captions.contains("Tabs") && captions.contains("Help"));
+    }
+
+    void fitsTheWindowWidth()
+    {
+        auto w = window();
+        w->resize(300, 400);
+        QTRY_COMPARE(w->width(), 300);
+        QCOMPARE(w->statusPanels()->panel(0)->width(), 100);
+        QCOMPARE(w->statusPanels()->panel(4)->width(), 50);
+        QTRY_COMPARE(w->addressBox()->width(), 268);
+        const QSize page = w->pages().ActiveEngine()->size();
+        QCOMPARE(w->statusPanels()->text(3), QString("%1x%2").arg(page.width()).arg(page.height()));
+    }
+};
+
+TAVEX_TEST_MAIN(TestWindowModes)
+#include "tst_windowmodes.moc"
