@@ -3,6 +3,7 @@
 #include "FileCommands.h"
 #include "PageList.h"
 #include "RecentList.h"
+#include "Settings.h"
 #include "StatusPanels.h"
 #include "TabStrip.h"
 #include "WindowModes.h"
@@ -129,12 +130,15 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_keyboard = new KeyboardRouter(this, *m_pages, m_trace, keys, this);
     WindowModes::Controls modeControls{this, &m_menu, &m_toolBar, m_status, m_urls, m_btnGo};
     m_modes = new WindowModes(modeControls, m_state, *m_pages, this);
+    Settings::Controls settingsControls{this, &m_menu, m_modes, m_recent, m_navigation, m_files};
+    m_settings = new Settings(settingsControls, m_state, this);
     qApp->installEventFilter(m_keyboard);
     wireCommands();
 
     m_pages->AddFirstPage(m_browser01);
     QMetaObject::invokeMethod(this, &MainWindow::StartupHomeMessage, Qt::QueuedConnection);
     m_pages->RebuildTabs();
+    m_settings->LoadSettings(QStringLiteral("browser"), Settings::Mode::SettingsFile);
     for (const QString &argument : arguments)
         Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
     m_state.FormReady = true;
@@ -207,6 +211,13 @@ void MainWindow::wireCommands()
     on(m_toolBar.mniNewCurrent, [this] { m_navigation->NewCurrent(); });
     on(m_toolBar.mniClipboard, [this] { m_navigation->NewFromClipboard(); });
     on(m_toolBar.tbHistory, [this] { tbHistoryClick(); });
+
+    // Styles
+    on(m_menu.mniSaveStyle, [this] { m_settings->SaveCurrentStyle(); });
+    on(m_menu.mniOrganizeStyles, [this] { m_settings->OrganizeStyles(); });
+    on(m_menu.mniReset, [this] { m_settings->Reset(); });
+    on(m_menu.mniBackground, [this] { m_settings->BackgroundColor(m_pages->ActiveEngine()); });
+    on(m_toolBar.ToolButton24, [this] { m_settings->BackgroundColor(m_pages->ActiveEngine()); });
     on(m_toolBar.tbAddFavorite, [this] {
         TBrowserHost *engine = m_pages->ActiveEngine();
         BrowserUtilities::AddToFavorites(engine->LocationURL(), engine->LocationName(), this);
@@ -238,6 +249,13 @@ void MainWindow::FormClose()
     if (fullScreen)
         m_modes->SetFullScreen(false);
     m_modes->setFullScreenFlag(fullScreen);
+    try {
+        m_settings->SaveSettings(QStringLiteral("browser"), Settings::Mode::SettingsFile);
+    } catch (const std::exception &e) {
+        // The window still closes; the user learns what was not kept.
+        Messages::error(this, QString::fromStdString(e.what()) +
+                                  tr("\nThe window's size, modes and recent files were not saved."));
+    }
     Taskbar::setVisible(true);
 }
 

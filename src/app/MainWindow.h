@@ -11,6 +11,7 @@ class EngineEvents;
 class FileCommands;
 class KeyboardRouter;
 class WindowModes;
+class Settings;
 class QSplitter;
 class Navigation;
 class PageList;
@@ -39,6 +40,7 @@ public:
     FileCommands &files() const { return *m_files; }
     RecentList &recent() const { return *m_recent; }
     WindowModes &modes() const { return *m_modes; }
+    Settings &settings() const { return *m_settings; }
     EventTrace &trace() { return m_trace; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
@@ -82,6 +84,7 @@ private:
     FileCommands *m_files = nullptr;
     KeyboardRouter *m_keyboard = nullptr;
     WindowModes *m_modes = nullptr;
+    Settings *m_settings = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
 };

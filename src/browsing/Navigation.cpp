@@ -89,3 +89,15 @@ void Navigation::OpenInNewPage(const QString &url)
     m_addressBox->setEditText(url);
     GoToAddress();
 }
+
+void Navigation::CapturePageLocations()
+{
+    for (int i = 0; i < m_pages.PageCount(); ++i)
+        m_pages.PageAt(i)->Location = m_pages.PageAt(i)->Engine->LocationURL();
+}
+
+void Navigation::ReloadPageLocations()
+{
+    for (int i = 0; i < m_pages.PageCount(); ++i)
+        m_pages.PageAt(i)->Engine->NavigateUrl(m_pages.PageAt(i)->Location);
+}

@@ -28,6 +28,11 @@ public:
     // A favorite or history entry: always in a new page.
     void OpenInNewPage(const QString &url);
 
+    // Every page's current address into its Location, and later every page
+    // with a Location back to it (around applying a style).
+    void CapturePageLocations();
+    void ReloadPageLocations();
+
 signals:
     // Every address GoToAddress sends, before it is sent (for the recent list).
     void addressSent(const QString &address);

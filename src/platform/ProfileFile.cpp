@@ -96,8 +96,8 @@ QString ProfileFile::readString(const QString &section, const QString &key, cons
         return fallback;
     const QString &line = m_lines.at(at.keyLine);
     QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return value.left(kMaxValueLength);
 }

@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(modes.SavedBounds(), normal);
 
         // A mode toggled in full screen applies at once and holds after it.
-        w->menu().mniStatusbar->trigger(); // off
+        w->menu().mniStatusbar->trigger();    // off
         w->menu().mniViewMainMenu->trigger(); // off
         modes.SetStatusBarVisible(true);
         QVERIFY(w->statusPanels()->isVisible());
@@ -62,10 +62,11 @@ private slots:
         w->menu().mniViewToolbar->trigger();
         QVERIFY(!w->toolBar().ToolBar->isVisible());
 
-        QVERIFY(!w->modes().SmallIcons());
-        w->toolBar().ToolButton6->trigger();
-        QVERIFY(w->modes().SmallIcons());
+        QVERIFY(w->modes().SmallIcons()); // no settings file yet: small icons
         QCOMPARE(w->toolBar().ToolBar->iconSize(), QSize(16, 16));
+        w->toolBar().ToolButton6->trigger();
+        QVERIFY(!w->modes().SmallIcons());
+        QCOMPARE(w->toolBar().ToolBar->iconSize(), QSize(24, 24));
     }
 
     void withoutMenuBarEveryCommandStaysReachable()

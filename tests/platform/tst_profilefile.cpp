@@ -36,21 +36,46 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << QByteArray("[Form]\nTop=100\n") << "Form" << "Top" << "100";
-        QTest::newRow("case of section and key") << QByteArray("[fORM]\ntOP=7\n") << "Form" << "Top" << "7";
-        QTest::newRow("blanks around") << QByteArray("  [ Form ]  \n  Top =  8  \n") << "Form" << "Top" << "8";
-        QTest::newRow("duplicate key: first") << QByteArray("[Form]\nTop=1\nTop=2\n") << "Form" << "Top" << "1";
-        QTest::newRow("duplicate section: first") << QByteArray("[Form]\nA=1\n[Form]\nTop=2\n") << "Form" << "Top" << "";
-        QTest::newRow("missing equals") << QByteArray("[Form]\nTop 100\n") << "Form" << "Top" << "";
-        QTest::newRow("other section") << QByteArray("[Other]\nTop=3\n[Form]\n") << "Form" << "Top" << "";
-        QTest::newRow("quoted") << QByteArray("[Form]\nName=\"a b\"\n") << "Form" << "Name" << "a b";
-        QTest::newRow("CR LF and CR mixed") << QByteArray("[Form]\r\nA=1\rTop=4\r\nB=2\n") << "Form" << "Top" << "4";
-        QTest::newRow("very long value") << QByteArray("[Form]\nName=") + QByteArray(3000, 'v') + "\n" << "Form"
+        QTest::newRow("plain") << QByteArray("[Form]\nTop=100\n") << "Form"
+                               << "Top"
+                               << "100";
+        QTest::newRow("case of section and key") << QByteArray("[fORM]\ntOP=7\n") << "Form"
+                                                 << "Top"
+                                                 << "7";
+        QTest::newRow("blanks around") << QByteArray("  [ Form ]  \n  Top =  8  \n") << "Form"
+                                       << "Top"
+                                       << "8";
+        QTest::newRow("duplicate key: first") << QByteArray("[Form]\nTop=1\nTop=2\n") << "Form"
+                                              << "Top"
+                                              << "1";
+        QTest::newRow("duplicate section: first") << QByteArray("[Form]\nA=1\n[Form]\nTop=2\n") << "Form"
+                                                  << "Top"
+                                                  << "";
+        QTest::newRow("missing equals") << QByteArray("[Form]\nTop 100\n") << "Form"
+                                        << "Top"
+                                        << "";
+        QTest::newRow("other section") << QByteArray("[Other]\nTop=3\n[Form]\n") << "Form"
+                                       << "Top"
+                                       << "";
+        QTest::newRow("quoted") << QByteArray("[Form]\nName=\"a b\"\n") << "Form"
+                                << "Name"
+                                << "a b";
+        QTest::newRow("CR LF and CR mixed") << QByteArray("[Form]\r\nA=1\rTop=4\r\nB=2\n") << "Form"
+                                            << "Top"
+                                            << "4";
+        QTest::newRow("very long value") << QByteArray("[Form]\nName=") + QByteArray(3000, 'v') + "\n"
+                                         << "Form"
                                          << "Name" << QString(2047, 'v');
-        QTest::newRow("not UTF-8") << QByteArray("[Form]\nName=caf\xe9\n") << "Form" << "Name" << QString::fromUtf8("caf\xc3\xa9");
-        QTest::newRow("UTF-8") << QByteArray("[Form]\nName=caf\xc3\xa9\n") << "Form" << "Name" << QString::fromUtf8("caf\xc3\xa9");
-        QTest::newRow("binary junk") << QByteArray("\x00\x01\x02\n[Form]\nTop=5\n\xff\xfe", 20) << "Form" << "Top" << "5";
-        QTest::newRow("empty file") << QByteArray() << "Form" << "Top" << "";
+        QTest::newRow("not UTF-8") << QByteArray("[Form]\nName=caf\xe9\n") << "Form"
+                                   << "Name" << QString::fromUtf8("caf\xc3\xa9");
+        QTest::newRow("UTF-8") << QByteArray("[Form]\nName=caf\xc3\xa9\n") << "Form"
+                               << "Name" << QString::fromUtf8("caf\xc3\xa9");
+        QTest::newRow("binary junk") << QByteArray("\x00\x01\x02\n[Form]\nTop=5\n\xff\xfe", 20) << "Form"
+                                     << "Top"
+                                     << "5";
+        QTest::newRow("empty file") << QByteArray() << "Form"
+                                    << "Top"
+                                    << "";
     }
 
     void reading()
@@ -93,8 +118,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir, "; kept\n[Form]\nTop=1\n\n[Other]\nX=y\n");
         ProfileFile file(path);
-        file.writeInteger("form", "TOP", 5);  // replaced in place, the key keeps its spelling
-        file.writeBool("Form", "FullScreen", true); // new key at the end of its section
+        file.writeInteger("form", "TOP", 5);                // replaced in place, the key keeps its spelling
+        file.writeBool("Form", "FullScreen", true);         // new key at the end of its section
         file.writeString("Recent", "File0", "/a b/c.html"); // new section at the end
         QCOMPARE(readFile(path), QByteArray("; kept\n[Form]\nTOP=5\nFullScreen=1\n\n[Other]\nX=y\n"
                                             "[Recent]\nFile0=/a b/c.html\n"));

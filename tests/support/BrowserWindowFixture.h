@@ -5,6 +5,9 @@
 #include "app/PageList.h"
 #include "app/RecentList.h"
 #include "host/BrowserHost.h"
+#include "platform/AppFolders.h"
+
+#include <QFile>
 
 #include <QTest>
 
@@ -17,6 +20,8 @@ namespace Fixture {
 // and the page it sent home done loading.
 inline std::unique_ptr<MainWindow> window(const QStringList &arguments = {})
 {
+    // Each window starts from no settings file, whatever an earlier one saved.
+    QFile::remove(AppFolders::besideProgram(QStringLiteral("browser.ini")));
     auto created = std::make_unique<MainWindow>(arguments);
     created->show();
     MainWindow *w = created.get();

@@ -1,0 +1,238 @@
+#include "app/Settings.h"
+#include "app/WindowModes.h"
+#include "platform/ProfileFile.h"
+#include "support/BrowserWindowFixture.h"
+#include "support/EngineWaits.h"
+#include "support/ModalWatcher.h"
+#include "support/PageFolder.h"
+#include "support/TestEnvironment.h"
+#include "widgets/EnterFileNameDialog.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+using namespace Fixture;
+
+namespace {
+
+QString settingsFile()
+{
+    return Settings::fileFor("browser", Settings::Mode::SettingsFile);
+}
+
+void writeSettings(const QByteArray &content)
+{
+    QFile::remove(settingsFile());
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// A window that finds this settings file at start.
+std::unique_ptr<MainWindow> windowWith(const QByteArray &content)
+{
+    writeSettings(content);
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    return w;
+}
+
+QRect workArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+QStringList styleItems(const MainWindow &w)
+{
+    QStringList names;
+    for (QAction *item : w.menu().mniStyles->actions())
+        names << item->text().replace("&&", "&") + (item->isChecked() ? "*" : "");
+    return names;
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    PageFolder m_files;
+
+private slots:
+    void cleanup()
+    {
+        for (const QString &style : QDir(AppFolders::programHome()).entryList({"*.style", "*.STYLE"}))
+            QFile::remove(AppFolders::besideProgram(style));
+        QDir(settingsFile()).removeRecursively();
+        QFile::remove(settingsFile());
+    }
+
+    void boundsAreClamped_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("leftAfter");
+        QTest::addColumn<int>("widthAfter");
+        const int w = workArea().width();
+        QTest::newRow("too wide") << 10 << 5000 << 10 << w + 8;
+        QTest::newRow("beyond the right edge") << w + 20 << 300 << 0 << 300;
+        QTest::newRow("at the right edge") << w << 300 << w << 300;
+    }
+
+    void boundsAreClamped()
+    {
+        QFETCH(int, left);
+        QFETCH(int, width);
+        QFETCH(int, leftAfter);
+        QFETCH(int, widthAfter);
+        auto w = windowWith(QString("[Form]\nTop=20\nLeft=%1\nWidth=%2\nHeight=300\n").arg(left).arg(width).toUtf8());
+        QCOMPARE(w->geometry().left(), leftAfter);
+        QCOMPARE(w->geometry().width(), widthAfter);
+        QVERIFY(!w->modes().SmallIcons()); // a file without the key: large icons
+    }
+
+    void missingFileGivesTheWorkArea()
+    {
+        auto w = window();
+        const QRect expected = workArea().adjusted(-4, -4, 4, 4);
+        QCOMPARE(w->geometry().size(), expected.size());
+        // Placed before it is shown: the window manager may nudge it by its frame.
+        QVERIFY((w->geometry().topLeft() - expected.topLeft()).manhattanLength() <= 8);
+        QVERIFY(w->modes().SmallIcons());
+        QCOMPARE(w->settings().CurrentStyleName, QString("Untitled"));
+    }
+
+    void modesAtStart()
+    {
+        auto w = windowWith("[Settings]\nFullScreen=1\nStatusBarVisible=0\n[Form]\nAlwaysOnTop=1\n"
+                            "[Options]\nLoadImages=0\nmniDisableActiveX=0x1\n");
+        QVERIFY(w->modes().FullScreenOn());
+        QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!w->menu().mniStatusbar->isChecked());
+        QVERIFY(!w->menu().mniLoadImages->isChecked());
+        QVERIFY(w->menu().mniDisableActiveX->isChecked());
+        QVERIFY(w->menu().mniLoadVideos->isChecked());
+    }
+
+    void closingSavesAndStartingRestores()
+    {
+        {
+            auto w = window();
+            w->recent().AddRecent("/pages/one.html");
+            w->recent().AddRecent("/pages/t&wo.html");
+            w->menu().mniDisableJava->trigger();
+            w->setGeometry(40, 50, 500, 350);
+            w->modes().SetFullScreen(true);
+            w->close();
+        }
+        const ProfileFile saved(settingsFile());
+        QVERIFY(saved.readBool("Settings", "FullScreen", false));
+        QCOMPARE(saved.readInteger("Form", "Width", 0), 500); // the bounds from before full screen
+        QCOMPARE(saved.readString("Recent", "File0"), QString("/pages/t&wo.html"));
+        QCOMPARE(saved.readString("Form", "StyleName"), QString("Untitled"));
+
+        auto again = std::make_unique<MainWindow>();
+        QCOMPARE(again->recent().entry(0), QString("/pages/t&wo.html"));
+        QCOMPARE(again->recent().entry(1), QString("/pages/one.html"));
+        QVERIFY(again->menu().mniDisableJava->isChecked());
+        QVERIFY(again->modes().FullScreenOn());
+    }
+
+    void anUnwritableSettingsFileIsReported()
+    {
+        QFile::remove(settingsFile());
+        QVERIFY(QDir().mkpath(settingsFile())); // a folder where the file should be
+        auto w = std::make_unique<MainWindow>();
+        w->show();
+        ModalWatcher watcher;
+        w->close();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(watcher.messages().size(), 1);
+        QVERIFY(watcher.messages().first().startsWith("Unable to write to " + settingsFile()));
+    }
+
+    void stylesSavedLoadedAndReset()
+    {
+        auto w = window();
+        Settings &settings = w->settings();
+        // An older style file with a key this program does not write.
+        QFile old(AppFolders::besideProgram("Calm.style"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("[Extra]\nKeep=yes\n[Settings]\nStatusBarVisible=0\n");
+        old.close();
+        QFile upper(AppFolders::besideProgram("Loud.STYLE"));
+        QVERIFY(upper.open(QIODevice::WriteOnly));
+        upper.write("[Settings]\nStatusBarVisible=0\n");
+        upper.close();
+
+        ModalWatcher watcher;
+        watcher.setDialogHandler([](QWidget *dialog) {
+            auto *form2 = qobject_cast<EnterFileNameDialog *>(dialog);
+            QVERIFY(form2);
+            QCOMPARE(form2->edit()->text(), QString("Untitled"));
+            QCOMPARE(form2->edit()->selectedText(), QString("Untitled"));
+            form2->edit()->setText("Calm");
+            form2->accept();
+        });
+        w->menu().mniSaveStyle->trigger();
+        const ProfileFile calm(AppFolders::besideProgram("Calm.style"));
+        QCOMPARE(calm.readString("Extra", "Keep"), QString("yes"));
+        QVERIFY(calm.readBool("Settings", "StatusBarVisible", false));
+        QStringList items = styleItems(*w);
+        items.sort();
+        QCOMPARE(items, QStringList({"Calm*", "Loud.STYLE"}));
+
+        // The upper-case one names "Loud.STYLE.style", which does not exist: all defaults.
+        w->menu().mniStatusbar->trigger();
+        QVERIFY(!w->menu().mniStatusbar->isChecked());
+        settings.LoadStyle("Loud.STYLE");
+        QVERIFY(w->menu().mniStatusbar->isChecked());
+        QCOMPARE(settings.CurrentStyleName, QString("Loud.STYLE"));
+
+        w->menu().mniReset->trigger();
+        QCOMPARE(settings.CurrentStyleName, QString());
+        QVERIFY(!styleItems(*w).join("").contains("*"));
+        QCOMPARE(w->geometry(), workArea().adjusted(-4, -4, 4, 4));
+    }
+
+    void stylesKeepPagesWhereTheyWere()
+    {
+        auto w = window();
+        const QString page = m_files.write("styled.html", "Styled");
+        w->files().OpenAddress(page);
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        w->settings().LoadStyle("Nothing");
+        QCOMPARE(w->pages().PageAt(0)->Location, QUrl::fromLocalFile(page).toString());
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        QCOMPARE(w->pages().ActiveEngine()->LocationURL(), QUrl::fromLocalFile(page).toString());
+    }
+
+    void backgroundColorThroughTheDocument()
+    {
+        auto w = window();
+        w->files().OpenAddress(m_files.write("plain.html", "Plain"));
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        QVERIFY(loaded(engine));
+        QColor preset;
+        ModalWatcher watcher;
+        watcher.setDialogHandler([&preset](QWidget *dialog) {
+            auto *colors = qobject_cast<QColorDialog *>(dialog);
+            QVERIFY(colors);
+            preset = colors->currentColor();
+            colors->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            colors->accept();
+        });
+        w->menu().mniBackground->trigger();
+        QTRY_VERIFY(preset.isValid());
+        QCOMPARE(preset, QColor(Qt::black)); // no background set: black
+        QTRY_COMPARE(EngineWaits::evaluate(*engine, "document.body.bgColor").toString(), QString("#123456"));
+    }
+};
+
+TAVEX_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
