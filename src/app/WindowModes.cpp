@@ -176,7 +176,10 @@ void WindowModes::CopyMainMenuToPopup()
 
 bool WindowModes::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_controls.window && event->type() == QEvent::Resize)
+    if (watched == m_controls.window && event->type() == QEvent::Resize) {
         FormResize();
+        // Once the layouts have followed, the page's own size is known too.
+        QMetaObject::invokeMethod(this, &WindowModes::FormResize, Qt::QueuedConnection);
+    }
     return false;
 }
