@@ -1,4 +1,5 @@
 #include "platform/HistoryStore.h"
+#include "support/KilledWriter.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -154,12 +155,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("history.sqlite");
-        QProcess writer;
-        writer.start(QCoreApplication::applicationFilePath(), {"--write-history", file});
-        QVERIFY(writer.waitForReadyRead(20000)); // it says when it has written
-        QTest::qWait(300);
-        writer.kill();
-        writer.waitForFinished();
+        QVERIFY(KilledWriter::killWhileWriting(file));
 
         HistoryStore store(file);
         QVERIFY(store.isOpen());
@@ -169,21 +165,13 @@ private slots:
     }
 };
 
-// With "--write-history FILE" this program writes visits until it is killed.
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--write-history") {
-        QCoreApplication app(argc, argv);
-        HistoryStore store(QString::fromLocal8Bit(argv[2]));
-        for (int i = 0;; ++i) {
-            store.recordVisit(QString("http://site%1.test/page%2").arg(i % 50).arg(i), "Page",
-                              QDateTime::currentDateTime());
-            if (i == 100) {
-                fputs("writing\n", stdout);
-                fflush(stdout);
-            }
-        }
-    }
+    KilledWriter::runIfAsked(argc, argv, [](const QString &path, int i) {
+        static HistoryStore store(path);
+        store.recordVisit(QString("http://site%1.test/page%2").arg(i % 50).arg(i), "Page",
+                          QDateTime::currentDateTime());
+    });
     prepareTestEnvironment();
     QApplication app(argc, argv);
     TestHistoryStore test;

@@ -1,5 +1,6 @@
 #include "platform/ColorText.h"
 #include "platform/ProfileFile.h"
+#include "support/KilledWriter.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -166,12 +167,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("browser.ini");
-        QProcess writer;
-        writer.start(QCoreApplication::applicationFilePath(), {"--keep-writing", path});
-        QVERIFY(writer.waitForReadyRead(20000));
-        QTest::qWait(200);
-        writer.kill();
-        writer.waitForFinished();
+        QVERIFY(KilledWriter::killWhileWriting(path));
         // Whatever moment it died in, the file holds one whole write.
         const ProfileFile file(path);
         const QString value = file.readString("Form", "Name");
@@ -181,21 +177,13 @@ private slots:
     }
 };
 
-// With "--keep-writing FILE" this program rewrites the file until it is killed.
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--keep-writing") {
-        QCoreApplication app(argc, argv);
-        ProfileFile file(QString::fromLocal8Bit(argv[2]));
-        for (int i = 0;; ++i) {
-            file.writeString("Form", "Name", QString(2000, i % 2 ? 'b' : 'a'));
-            file.writeString("Form", "End", "end");
-            if (i == 10) {
-                fputs("writing\n", stdout);
-                fflush(stdout);
-            }
-        }
-    }
+    KilledWriter::runIfAsked(argc, argv, [](const QString &path, int i) {
+        ProfileFile file(path);
+        file.writeString("Form", "Name", QString(2000, i % 2 ? 'b' : 'a'));
+        file.writeString("Form", "End", "end");
+    });
     prepareTestEnvironment();
     QApplication app(argc, argv);
     TestProfileFile test;
