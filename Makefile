@@ -5,7 +5,7 @@
 BUILD ?= build
 export QTWEBENGINE_DISABLE_SANDBOX := $(if $(filter 0,$(shell id -u)),1,$(QTWEBENGINE_DISABLE_SANDBOX))
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench clean fuzz
 
 all: build
 
@@ -34,3 +34,12 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Fuzzing (clang, libFuzzer): make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@command -v clang++ >/dev/null || scripts/install-deps.sh clang
+	@[ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -G Ninja -S fuzz -B build-fuzz
+	@cmake --build build-fuzz
+	@mkdir -p build-fuzz/corpus/profile && cp -n fuzz/corpus/profile/* build-fuzz/corpus/profile/ 2>/dev/null || true
+	@build-fuzz/profile_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/profile

@@ -3,9 +3,11 @@
 # need, when any is missing. Quick when all are present.
 set -euo pipefail
 
+# Extra package names on the command line are installed too (make fuzz: clang).
 packages=(
+    "$@"
     cmake ninja-build g++ make pkg-config
-    qt6-base-dev qt6-webengine-dev qt6-httpserver-dev libqt6websockets6-dev
+    qt6-base-dev qt6-webengine-dev qt6-httpserver-dev
     libqt6sql6-sqlite libgl-dev libjpeg62-turbo-dev
     xvfb xauth xdotool libbenchmark-dev
 )
