@@ -1,5 +1,7 @@
 #include "PageList.h"
 
+#include "MenuText.h"
+
 #include "TabStrip.h"
 #include "WindowState.h"
 #include "browsing/EngineEvents.h"
@@ -17,13 +19,6 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("Browser Tavex");
 constexpr int kTabTitleLength = 30;
 const QString kTabIndent(7, QLatin1Char(' ')); // room for the page icon
-
-// Menu captions show "&" as itself.
-QString menuCaption(const QString &text)
-{
-    QString caption = text;
-    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 } // namespace
 
 PageList::PageList(const PageListControls &controls, const WindowState &state, QObject *parent)

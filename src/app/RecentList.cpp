@@ -1,16 +1,9 @@
 #include "RecentList.h"
 
+#include "MenuText.h"
+
 #include <QAction>
 #include <QMenu>
-
-namespace {
-// Captions show "&" as itself; the entry itself rides along as the item's data.
-QString caption(const QString &text)
-{
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-} // namespace
 
 RecentList::RecentList(QMenu *fileRecent, QMenu *openDropDown, QObject *parent)
     : QObject(parent)
@@ -46,9 +39,9 @@ bool RecentList::isShown(int slot) const
 void RecentList::show(int slot, const QString &entry)
 {
     m_fileItems[size_t(slot)]->setData(entry);
-    m_fileItems[size_t(slot)]->setText(caption(entry));
+    m_fileItems[size_t(slot)]->setText(menuCaption(entry));
     m_dropDownItems[size_t(slot)]->setData(entry);
-    m_dropDownItems[size_t(slot)]->setText(caption(shortCaption(entry)));
+    m_dropDownItems[size_t(slot)]->setText(menuCaption(shortCaption(entry)));
 }
 
 void RecentList::setEntry(int slot, const QString &entry)

@@ -2,6 +2,7 @@
 
 #include "FileCommands.h"
 #include "MainMenu.h"
+#include "MenuText.h"
 #include "RecentList.h"
 #include "WindowModes.h"
 #include "WindowState.h"
@@ -190,7 +191,7 @@ void Settings::RebuildStylesMenu()
         QString name = info.fileName();
         if (name.endsWith(kStyleSuffix))
             name.chop(kStyleSuffix.size());
-        QAction *item = menu->addAction(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction *item = menu->addAction(menuCaption(name));
         item->setData(name);
         item->setProperty("tag", tag++);
         item->setCheckable(true);

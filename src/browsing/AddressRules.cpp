@@ -1,16 +1,12 @@
 #include "AddressRules.h"
 
+#include "host/WebBrowser.h"
 #include "platform/UserStore.h"
 
 namespace {
 
 const QString kSearchHostValue = QStringLiteral("Search Host");
 const QString kDefaultSearchHost = QStringLiteral("duckduckgo.com");
-
-bool isLocalPath(const QString &text)
-{
-    return text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("~/"));
-}
 
 // Blanks become "+"; the characters that would change the meaning of the
 // query ("%", "&", "#", "+") are percent-encoded so the search is for what
@@ -67,7 +63,7 @@ QString trimmed(const QString &text)
 QString addressFor(const QString &trimmedText)
 {
     QString text = trimmedText;
-    if (isLocalPath(text))
+    if (TWebBrowser::isLocalPath(text))
         return text;
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char(':')))
         text = searchPrefix() + searchQuery(text);

@@ -3,7 +3,7 @@
 #include "BrowserHost.h"
 #include "EngineProfile.h"
 #include "platform/HistoryStore.h"
-#include "platform/IniFile.h"
+#include "platform/ProfileFile.h"
 #include "platform/UserStore.h"
 #include "widgets/AddFavoriteDialog.h"
 
@@ -159,7 +159,7 @@ void SetNavigatingSound(bool off)
 
 QString ReadShortcutUrl(const QString &fileName)
 {
-    return IniFile::readString(fileName, QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
+    return ProfileFile(fileName).readString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
 }
 
 QString ReadShortcutUrlByShell(const QString &fileName)
@@ -167,10 +167,11 @@ QString ReadShortcutUrlByShell(const QString &fileName)
     if (fileName.size() > 260)
         return {};
     if (fileName.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
+        const ProfileFile entry(fileName);
         const QString section = QStringLiteral("Desktop Entry");
-        if (IniFile::readString(fileName, section, QStringLiteral("Type")) != QLatin1String("Link"))
+        if (entry.readString(section, QStringLiteral("Type")) != QLatin1String("Link"))
             return {};
-        return IniFile::readString(fileName, section, QStringLiteral("URL"));
+        return entry.readString(section, QStringLiteral("URL"));
     }
     return ReadShortcutUrl(fileName);
 }

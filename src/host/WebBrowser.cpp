@@ -111,13 +111,16 @@ TWebBrowser *TWebBrowser::requestNewWindow()
     return target;
 }
 
+bool TWebBrowser::isLocalPath(const QString &text)
+{
+    return text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("~/"));
+}
+
 QUrl TWebBrowser::engineUrl(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1Char('/')))
-        return QUrl::fromLocalFile(trimmed);
-    if (trimmed.startsWith(QLatin1String("~/")))
-        return QUrl::fromLocalFile(QDir::homePath() + trimmed.mid(1));
+    if (isLocalPath(trimmed))
+        return QUrl::fromLocalFile(trimmed.startsWith(QLatin1Char('~')) ? QDir::homePath() + trimmed.mid(1) : trimmed);
     return QUrl(trimmed, QUrl::TolerantMode);
 }
 

@@ -49,6 +49,8 @@ public:
 
     // Turns a typed address or local path into the URL the engine loads.
     static QUrl engineUrl(const QString &text);
+    // Whether text names a local file by path ("/…" or "~/…").
+    static bool isLocalPath(const QString &text);
 
 signals:
     void BeforeNavigate2(TWebBrowser *sender, const QString &url);
