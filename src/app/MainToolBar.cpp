@@ -1,5 +1,7 @@
 #include "MainToolBar.h"
 
+#include "IconLists.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
@@ -19,24 +21,29 @@ QIcon desktopIcon(QWidget *widget, const char *themeName, QStyle::StandardPixmap
 class ToolBarBuilder
 {
 public:
-    ToolBarBuilder(QToolBar *bar, QWidget *window)
-        : m_bar(bar)
+    ToolBarBuilder(MainToolBar &toolBar, QWidget *window)
+        : m_toolBar(toolBar)
+        , m_bar(toolBar.ToolBar)
         , m_window(window)
     {
     }
 
-    QAction *button(const QString &hint, const char *themeName, QStyle::StandardPixmap fallback)
+    // A button showing `image` of the current image list, or the desktop
+    // theme's icon while the list has no such image.
+    QAction *button(const QString &hint, int image, const char *themeName, QStyle::StandardPixmap fallback)
     {
-        QAction *action = m_bar->addAction(desktopIcon(m_window, themeName, fallback), hint);
+        const QIcon themed = desktopIcon(m_window, themeName, fallback);
+        QAction *action = m_bar->addAction(themed, hint);
         action->setToolTip(hint);
+        m_toolBar.images.append({action, image, themed});
         return action;
     }
 
     // A button with a drop-down menu; when dropDownOnly, a click opens the menu.
-    QAction *dropDown(const QString &hint, const char *themeName, QStyle::StandardPixmap fallback, QMenu *menu,
-                      bool dropDownOnly = false)
+    QAction *dropDown(const QString &hint, int image, const char *themeName, QStyle::StandardPixmap fallback,
+                      QMenu *menu, bool dropDownOnly = false)
     {
-        QAction *action = button(hint, themeName, fallback);
+        QAction *action = button(hint, image, themeName, fallback);
         action->setMenu(menu);
         if (auto *tool = qobject_cast<QToolButton *>(m_bar->widgetForAction(action)))
             tool->setPopupMode(dropDownOnly ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
@@ -52,6 +59,7 @@ public:
     }
 
 private:
+    MainToolBar &m_toolBar;
     QToolBar *m_bar;
     QWidget *m_window;
 };
@@ -65,7 +73,7 @@ MainToolBar MainToolBar::build(QWidget *window)
     t.ToolBar->setObjectName(QStringLiteral("ToolBar"));
     t.ToolBar->setMovable(false);
     t.ToolBar->setIconSize(QSize(24, 24));
-    ToolBarBuilder b(t.ToolBar, window);
+    ToolBarBuilder b(t, window);
 
     t.mnuNewPopup = new QMenu(window);
     t.mniNewCurrent = b.menuItem(t.mnuNewPopup, QObject::tr("New Current"), QKeySequence(QStringLiteral("Ctrl+M")));
@@ -75,35 +83,54 @@ MainToolBar MainToolBar::build(QWidget *window)
     t.mniBlank->setShortcutContext(Qt::WidgetShortcut);
     t.mnuNewPopup->setDefaultAction(t.mniBlank);
     t.mniClipboard = b.menuItem(t.mnuNewPopup, QObject::tr("Clipboard"), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    t.tbNew = b.dropDown(QObject::tr("New"), "document-new", QStyle::SP_FileIcon, t.mnuNewPopup);
+    t.tbNew = b.dropDown(QObject::tr("New"), 19, "document-new", QStyle::SP_FileIcon, t.mnuNewPopup);
 
-    t.tbBack = b.button(QObject::tr("Back"), "go-previous", QStyle::SP_ArrowBack);
-    t.tbForward = b.button(QObject::tr("Forward"), "go-next", QStyle::SP_ArrowForward);
+    t.tbBack = b.button(QObject::tr("Back"), 28, "go-previous", QStyle::SP_ArrowBack);
+    t.tbForward = b.button(QObject::tr("Forward"), 29, "go-next", QStyle::SP_ArrowForward);
     t.ToolBar->addSeparator();
-    t.tbStop = b.button(QObject::tr("Stop"), "process-stop", QStyle::SP_BrowserStop);
-    t.tbRefresh = b.button(QObject::tr("Refresh"), "view-refresh", QStyle::SP_BrowserReload);
-    t.tbHome = b.button(QObject::tr("Home"), "go-home", QStyle::SP_DirHomeIcon);
-    t.tbSearch = b.button(QObject::tr("Search"), "edit-find", QStyle::SP_FileDialogContentsView);
+    t.tbStop = b.button(QObject::tr("Stop"), 30, "process-stop", QStyle::SP_BrowserStop);
+    t.tbRefresh = b.button(QObject::tr("Refresh"), 31, "view-refresh", QStyle::SP_BrowserReload);
+    t.tbHome = b.button(QObject::tr("Home"), 32, "go-home", QStyle::SP_DirHomeIcon);
+    t.tbSearch = b.button(QObject::tr("Search"), 33, "edit-find", QStyle::SP_FileDialogContentsView);
     t.ToolBar->addSeparator();
-    t.tbAddFavorite = b.button(QObject::tr("Add to Favorites"), "bookmark-new", QStyle::SP_DialogYesButton);
-    t.tbHistory = b.button(QObject::tr("History"), "document-open-recent", QStyle::SP_FileDialogDetailedView);
+    t.tbAddFavorite = b.button(QObject::tr("Add to Favorites"), 36, "bookmark-new", QStyle::SP_DialogYesButton);
+    t.tbHistory = b.button(QObject::tr("History"), 42, "document-open-recent", QStyle::SP_FileDialogDetailedView);
     t.ToolBar->addSeparator();
     t.mnuRecent = new QMenu(window);
-    t.tbOpen = b.dropDown(QObject::tr("Open"), "document-open", QStyle::SP_DialogOpenButton, t.mnuRecent);
-    t.tbSave = b.button(QObject::tr("Save"), "document-save", QStyle::SP_DialogSaveButton);
-    t.tbCopy = b.button(QObject::tr("Copy"), "edit-copy", QStyle::SP_FileLinkIcon);
+    t.tbOpen = b.dropDown(QObject::tr("Open"), 20, "document-open", QStyle::SP_DialogOpenButton, t.mnuRecent);
+    t.tbSave = b.button(QObject::tr("Save"), 21, "document-save", QStyle::SP_DialogSaveButton);
+    t.tbCopy = b.button(QObject::tr("Copy"), 23, "edit-copy", QStyle::SP_FileLinkIcon);
     t.ToolBar->addSeparator();
     t.mnuMail = new QMenu(window);
-    t.tbMail = b.dropDown(QObject::tr("Mail"), "mail-send", QStyle::SP_MessageBoxInformation, t.mnuMail);
-    t.tbPrint = b.button(QObject::tr("Print"), "document-print", QStyle::SP_ComputerIcon);
+    t.tbMail = b.dropDown(QObject::tr("Mail"), 43, "mail-send", QStyle::SP_MessageBoxInformation, t.mnuMail);
+    t.tbPrint = b.button(QObject::tr("Print"), 37, "document-print", QStyle::SP_ComputerIcon);
     t.mnuFontSize = new QMenu(window);
-    b.dropDown(QObject::tr("Font Size"), "format-text-bold", QStyle::SP_TitleBarShadeButton, t.mnuFontSize, true);
+    b.dropDown(QObject::tr("Font Size"), 38, "format-text-bold", QStyle::SP_TitleBarShadeButton, t.mnuFontSize, true);
     t.mnuZoom = new QMenu(window);
-    b.dropDown(QObject::tr("Zoom"), "zoom-in", QStyle::SP_TitleBarMaxButton, t.mnuZoom, true);
+    b.dropDown(QObject::tr("Zoom"), 47, "zoom-in", QStyle::SP_TitleBarMaxButton, t.mnuZoom, true);
     t.ToolBar->addSeparator();
-    t.ToolButton6 = b.button(QObject::tr("Switch Large/Small Icons"), "zoom-fit-best", QStyle::SP_TitleBarNormalButton);
-    t.ToolButton3 = b.button(QObject::tr("Full Screen"), "view-fullscreen", QStyle::SP_TitleBarMaxButton);
+    t.ToolButton6 =
+        b.button(QObject::tr("Switch Large/Small Icons"), 50, "zoom-fit-best", QStyle::SP_TitleBarNormalButton);
+    t.ToolButton3 = b.button(QObject::tr("Full Screen"), 44, "view-fullscreen", QStyle::SP_TitleBarMaxButton);
     t.ToolBar->addSeparator();
-    t.ToolButton24 = b.button(QObject::tr("Background Color"), "color-picker", QStyle::SP_DesktopIcon);
+    t.ToolButton24 = b.button(QObject::tr("Background Color"), 3, "color-picker", QStyle::SP_DesktopIcon);
     return t;
+}
+
+void MainToolBar::showImages(const IconLists &lists, bool small) const
+{
+    const QList<QPixmap> &normal = small ? lists.ImageList2 : lists.ImageList1;
+    const QList<QPixmap> &hot = small ? lists.ImageList2a : lists.ImageList1a;
+    for (const ButtonImage &button : images) {
+        const QPixmap picture = IconLists::image(normal, button.index);
+        if (picture.isNull()) {
+            button.action->setIcon(button.themed);
+            continue;
+        }
+        QIcon icon(picture);
+        const QPixmap underPointer = IconLists::image(hot, button.index);
+        if (!underPointer.isNull())
+            icon.addPixmap(underPointer, QIcon::Active);
+        button.action->setIcon(icon);
+    }
 }

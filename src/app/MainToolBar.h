@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QIcon>
+#include <QList>
+
 class QAction;
 class QMenu;
 class QToolBar;
 class QWidget;
+struct IconLists;
 
 // The main toolbar's buttons and their drop-down menus, named as the
 // buttons are named. The hint of each button is its tool tip.
@@ -37,5 +41,17 @@ struct MainToolBar
     QAction *ToolButton3 = nullptr;  // "Full Screen"
     QAction *ToolButton24 = nullptr; // "Background Color"
 
+    // Each button's index into the image lists, and the theme's icon it
+    // shows when the current list has no image there.
+    struct ButtonImage
+    {
+        QAction *action;
+        int index;
+        QIcon themed;
+    };
+    QList<ButtonImage> images;
+
     static MainToolBar build(QWidget *window);
+    // The buttons' images from the small or the large lists.
+    void showImages(const IconLists &lists, bool small) const;
 };

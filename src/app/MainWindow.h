@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IconLists.h"
 #include "MainMenu.h"
 #include "MainToolBar.h"
 #include "WindowState.h"
@@ -44,6 +45,7 @@ public:
     EventTrace &trace() { return m_trace; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
+    const IconLists &iconLists() const { return m_icons; }
     QComboBox *addressBox() const { return m_urls; }
     TabStrip *tabStrip() const { return m_tabs; }
     StatusPanels *statusPanels() const { return m_status; }
@@ -68,6 +70,7 @@ private:
     WindowState m_state;
     MainMenu m_menu;
     MainToolBar m_toolBar;
+    IconLists m_icons;
     EventTrace m_trace;
     QComboBox *m_urls = nullptr;
     QPushButton *m_btnGo = nullptr;

@@ -20,6 +20,7 @@ public:
 
     // Selects a tab without announcing it as the user's choice.
     void selectQuietly(int index);
+    QIcon pageIcon() const { return m_pageIcon; }
     void setPageIcon(const QIcon &icon)
     {
         m_pageIcon = icon;

@@ -1,5 +1,6 @@
 #include "WindowModes.h"
 
+#include "IconLists.h"
 #include "MainMenu.h"
 #include "MainToolBar.h"
 #include "PageList.h"
@@ -143,8 +144,9 @@ void WindowModes::SetStatusBarVisible(bool on)
 void WindowModes::SetSmallIcons(bool small)
 {
     m_small = small;
-    const int size = small ? 16 : 24;
+    const int size = small ? IconLists::kSmallSize : IconLists::kLargeSize;
     m_controls.toolBar->ToolBar->setIconSize(QSize(size, size));
+    m_controls.toolBar->showImages(*m_controls.icons, small);
 }
 
 void WindowModes::FormResize()

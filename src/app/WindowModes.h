@@ -10,6 +10,7 @@ class QComboBox;
 class QPushButton;
 class StatusPanels;
 struct MainMenu;
+struct IconLists;
 struct MainToolBar;
 struct WindowState;
 
@@ -31,6 +32,7 @@ public:
         StatusPanels *status = nullptr;
         QComboBox *addressBox = nullptr;
         QPushButton *goButton = nullptr;
+        const IconLists *icons = nullptr;
     };
 
     WindowModes(const Controls &controls, WindowState &state, PageList &pages, QObject *parent = nullptr);

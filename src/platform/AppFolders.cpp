@@ -46,6 +46,16 @@ QString besideProgram(const QString &name)
     return programHome() + QLatin1Char('/') + name;
 }
 
+QString findDataFile(const QString &name)
+{
+    for (const QString &folder : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
+        const QFileInfo candidate(QDir(folder), name);
+        if (candidate.isFile())
+            return candidate.absoluteFilePath();
+    }
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, kAppFolderName + QLatin1Char('/') + name);
+}
+
 QString configFolder()
 {
     return xdgFolder(QStandardPaths::GenericConfigLocation);

@@ -14,6 +14,12 @@ QString programHome();
 // A file or folder name inside programHome().
 QString besideProgram(const QString &name);
 
+// A data file the program reads but never writes (the icon libraries), by
+// bare name: from the working folder, else the program's folder, else the
+// installed data folders ($XDG_DATA_HOME, then $XDG_DATA_DIRS, each under
+// browser-tavex). Empty when none holds it.
+QString findDataFile(const QString &name);
+
 // $XDG_CONFIG_HOME/browser-tavex: the per-user store.
 QString configFolder();
 // $XDG_DATA_HOME/browser-tavex: the engine's persistent storage, Favorites, history.
