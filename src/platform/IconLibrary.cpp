@@ -11,6 +11,7 @@ namespace {
 constexpr quint32 kIconResource = 3;       // one image of an icon
 constexpr quint32 kIconGroupResource = 14; // a directory of the images of one icon
 constexpr qint64 kGroupEntrySize = 14;
+constexpr int kMaxDecodeTries = 8;
 
 // Bounds-checked little-endian reads over untrusted bytes. Callers check
 // has() for a whole structure before reading its fields; a read out of
@@ -347,6 +348,9 @@ std::optional<IconLibrary::Icon> IconLibrary::extract(int index, int largeSize, 
             };
             return rank(a) < rank(b);
         });
+        // A hostile group may name thousands of broken images; a few tries
+        // are enough for any real one.
+        int tries = 0;
         for (const GroupEntry &entry : entries) {
             const auto image = m_images.constFind(entry.id);
             if (image == m_images.cend())
@@ -354,6 +358,8 @@ std::optional<IconLibrary::Icon> IconLibrary::extract(int index, int largeSize, 
             QImage decoded = decodeIconImage(Bytes(data.slice(image->offset, image->size)));
             if (!decoded.isNull())
                 return decoded;
+            if (++tries == kMaxDecodeTries)
+                break;
         }
         return {};
     };

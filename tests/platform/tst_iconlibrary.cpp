@@ -10,18 +10,6 @@ namespace {
 
 using Writer = Layout (*)(const QList<Group> &);
 
-void put32(QByteArray &bytes, qint64 at, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char(value >> (8 * i) & 0xff);
-}
-
-void put16(QByteArray &bytes, qint64 at, quint16 value)
-{
-    bytes[at] = char(value & 0xff);
-    bytes[at + 1] = char(value >> 8);
-}
-
 // Whatever a damaged library still gives must be whole, sane images.
 void checkExtractsSafely(const IconLibrary &library)
 {

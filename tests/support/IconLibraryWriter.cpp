@@ -6,11 +6,6 @@
 
 namespace IconLibraryWriter {
 
-namespace {
-
-constexpr quint16 kIcon = 3;
-constexpr quint16 kGroup = 14;
-
 void put16(QByteArray &b, qint64 at, quint16 v)
 {
     b[at] = char(v & 0xff);
@@ -22,6 +17,11 @@ void put32(QByteArray &b, qint64 at, quint32 v)
     put16(b, at, quint16(v & 0xffff));
     put16(b, at + 2, quint16(v >> 16));
 }
+
+namespace {
+
+constexpr quint16 kIcon = 3;
+constexpr quint16 kGroup = 14;
 
 void append16(QByteArray &b, quint16 v)
 {

@@ -39,4 +39,8 @@ QColor colorOf(int index);
 
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// Little-endian fields, for writing and for corrupting written files.
+void put16(QByteArray &bytes, qint64 at, quint16 value);
+void put32(QByteArray &bytes, qint64 at, quint32 value);
+
 } // namespace IconLibraryWriter
