@@ -29,6 +29,7 @@ test: build
 
 bench: build
 	@$(BUILD)/bench/bench-history
+	@$(BUILD)/bench/bench-icons
 	@bench/run-events.sh $(BUILD)
 	@bench/startup/run.sh $(BUILD)
 
