@@ -33,6 +33,9 @@ fresh_profile() {
     mkdir -p "$work/profile"/{home,config,data,cache}
     export BROWSER_TAVEX_HOME="$work/profile/home" XDG_CONFIG_HOME="$work/profile/config"
     export XDG_DATA_HOME="$work/profile/data" XDG_CACHE_HOME="$work/profile/cache"
+    # The same window size as the bare program's; without a settings file
+    # ours would cover the whole work area and draw more.
+    printf '[Form]\nTop=0\nLeft=0\nWidth=1024\nHeight=700\n' > "$work/profile/home/browser.ini"
 }
 
 tree_pids() {
