@@ -143,6 +143,7 @@ void Settings::SaveSettings(const QString &name, Mode mode)
     if (mode == Mode::StyleFile)
         CurrentStyleName = name;
     ProfileFile file(fileFor(name, mode));
+    file.holdWrites();
     if (mode == Mode::SettingsFile) {
         file.writeString(kForm, QStringLiteral("StyleName"), CurrentStyleName);
         for (int i = 0; i < RecentList::kSlots; ++i)
@@ -176,6 +177,7 @@ void Settings::SaveSettings(const QString &name, Mode mode)
     file.writeBool(kFont, QStringLiteral("IsStrikeout"), font.strikeOut());
     file.writeString(kFont, QStringLiteral("Color"), QStringLiteral("clWindowText"));
     file.writeString(kBackground, QStringLiteral("Color"), QStringLiteral("clBtnFace"));
+    file.commit();
 }
 
 void Settings::RebuildStylesMenu()

@@ -67,9 +67,14 @@ QString TBrowserHost::creditSuffix()
     return kCredit;
 }
 
+QString TBrowserHost::version()
+{
+    return QLocale().toString(14.52, 'f', 2);
+}
+
 QString TBrowserHost::defaultUserAgent()
 {
-    return QStringLiteral("BrowserHost ") + QLocale().toString(14.52, 'f', 2) + kCredit;
+    return QStringLiteral("BrowserHost ") + version() + kCredit;
 }
 
 QString TBrowserHost::About() const

@@ -68,6 +68,8 @@ public:
     static QString defaultUserAgent();
     // " from: " and the project's address, ending the default user agent.
     static QString creditSuffix();
+    // The component's version as the user's locale writes it ("14.52").
+    static QString version();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -9,7 +9,6 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QLocale>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,13 +17,6 @@
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace {
-const QString kVersion = QStringLiteral("14.52");
-
-QString localVersion()
-{
-    return QLocale().toString(kVersion.toDouble(), 'f', 2);
-}
-
 // The engine's own user agent, before any token was added.
 QString &engineUserAgent()
 {
@@ -120,13 +112,13 @@ void ApplyProxy(const QString &server)
 
 QString UserAgentReference()
 {
-    return QStringLiteral("BrowserHost-") + localVersion() + TBrowserHost::creditSuffix();
+    return QStringLiteral("BrowserHost-") + TBrowserHost::version() + TBrowserHost::creditSuffix();
 }
 
 void RegisterUserAgentToken(QString &token)
 {
     if (token != UserAgentReference())
-        token += QStringLiteral(" BrowserHost ") + localVersion();
+        token += QStringLiteral(" BrowserHost ") + TBrowserHost::version();
     UserStore::user().writeString(StoreKeys::UserAgentTokens, token, QString());
     ApplyUserAgentTokens();
 }
@@ -176,26 +168,38 @@ QString ReadShortcutUrlByShell(const QString &fileName)
     return ReadShortcutUrl(fileName);
 }
 
-QString ResolveLinkPath(const QString &fileName)
+namespace {
+// Where a link points: a symbolic link's target file, the local file a
+// shortcut names, or else the shortcut's address (empty when there is none).
+struct LinkTarget
+{
+    QString target;
+    bool isFile = false;
+};
+
+LinkTarget linkTarget(const QString &fileName)
 {
     const QFileInfo info(fileName);
     if (info.isSymLink())
-        return info.symLinkTarget();
-    const QString url = ReadShortcutUrlByShell(fileName);
-    const QUrl target(url);
-    return target.isLocalFile() ? target.toLocalFile() : QString();
+        return {info.symLinkTarget(), true};
+    const QString address = ReadShortcutUrlByShell(fileName);
+    const QUrl url(address);
+    return url.isLocalFile() ? LinkTarget{url.toLocalFile(), true} : LinkTarget{address, false};
+}
+} // namespace
+
+QString ResolveLinkPath(const QString &fileName)
+{
+    const LinkTarget link = linkTarget(fileName);
+    return link.isFile ? link.target : QString();
 }
 
 bool ResolveLinkTarget(const QString &fileName, QString &name)
 {
-    const QFileInfo info(fileName);
-    QString target = info.isSymLink() ? info.symLinkTarget() : ReadShortcutUrlByShell(fileName);
-    if (target.isEmpty())
+    const LinkTarget link = linkTarget(fileName);
+    if (link.target.isEmpty())
         return true;
-    const QUrl url(target);
-    if (url.isLocalFile())
-        target = url.toLocalFile();
-    name = url.isLocalFile() || info.isSymLink() ? QFileInfo(target).fileName() : target;
+    name = link.isFile ? QFileInfo(link.target).fileName() : link.target;
     return false;
 }
 

@@ -244,7 +244,7 @@ QStringList HistoryStore::sites(const Period &period) const
     query.setForwardOnly(true);
     const qint64 first = dayNumber(period.begin);
     const qint64 last = dayNumber(period.end) - 1;
-    query.prepare(first == last ? QStringLiteral("SELECT site FROM day_sites WHERE day = ?")
+    query.prepare(first == last ? QStringLiteral("SELECT site FROM day_sites WHERE day = ? ORDER BY site")
                                 : QStringLiteral("SELECT site FROM day_sites WHERE day BETWEEN ? AND ? "
                                                  "GROUP BY site ORDER BY site"));
     query.addBindValue(first);

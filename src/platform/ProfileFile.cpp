@@ -138,7 +138,18 @@ void ProfileFile::writeString(const QString &section, const QString &key, const 
     } else {
         m_lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
     }
+    m_changed = true;
+    if (!m_holding)
+        commit();
+}
+
+void ProfileFile::commit()
+{
+    m_holding = false;
+    if (!m_changed)
+        return;
     save();
+    m_changed = false;
 }
 
 void ProfileFile::writeInteger(const QString &section, const QString &key, int value)

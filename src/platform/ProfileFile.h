@@ -40,6 +40,12 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
+    // From here on writes are kept in memory until commit(), which puts them
+    // on disk in one rewrite: many values cost one file replacement, and the
+    // file never holds some of them without the others.
+    void holdWrites() { m_holding = true; }
+    void commit();
+
     // Integer text as the reader takes it: decimal, or hexadecimal after "0x".
     static bool parseInteger(const QString &text, int &value);
 
@@ -56,4 +62,6 @@ private:
     QString m_fileName;
     QStringList m_lines;
     bool m_existed = false;
+    bool m_holding = false;
+    bool m_changed = false;
 };

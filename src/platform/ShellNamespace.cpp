@@ -40,7 +40,11 @@ QString favoritesFolder()
 
 Item fileSystemItem(const QString &path)
 {
-    const QFileInfo info(path);
+    return fileSystemItem(QFileInfo(path));
+}
+
+Item fileSystemItem(const QFileInfo &info)
+{
     Item item;
     item.kind = Item::FileSystem;
     item.isFolder = info.isDir();
@@ -49,7 +53,9 @@ Item fileSystemItem(const QString &path)
     const bool shortcut = !item.isFolder && (info.suffix().compare(QLatin1String("url"), Qt::CaseInsensitive) == 0 ||
                                              info.suffix() == QLatin1String("desktop"));
     item.displayName = shortcut ? info.completeBaseName() : info.fileName();
-    item.typeName = item.isFolder ? QStringLiteral("Folder") : QMimeDatabase().mimeTypeForFile(info).comment();
+    // By name alone, so that listing a folder opens none of its files.
+    item.typeName = item.isFolder ? QStringLiteral("Folder")
+                                  : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
     item.infoTip = item.displayName;
     item.idList = ItemIdList::FromItems({item.parsingName.toUtf8()});
     return item;
@@ -76,7 +82,7 @@ QList<Item> children(const Item &folder, HistoryStore &history, const QDateTime 
             return items;
         const QDir dir(folder.parsingName);
         for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            Item child = fileSystemItem(info.absoluteFilePath());
+            Item child = fileSystemItem(info);
             child.idList = childList(folder, info.fileName());
             items << child;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -33,6 +34,7 @@ struct Item
 QString favoritesFolder();
 
 Item fileSystemItem(const QString &path);
+Item fileSystemItem(const QFileInfo &info);
 Item historyRoot();
 // The items inside a folder, sorted; empty for a file or a missing folder.
 QList<Item> children(const Item &folder, HistoryStore &history, const QDateTime &now = QDateTime::currentDateTime());

@@ -131,6 +131,21 @@ private slots:
         QVERIFY(!ProfileFile(dir.filePath("none.ini")).existed());
     }
 
+    void heldWritesReachTheDiskTogether()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[Form]\nTop=1\n");
+        ProfileFile file(path);
+        file.holdWrites();
+        file.writeInteger("Form", "Top", 2);
+        file.writeInteger("Form", "Left", 3);
+        QCOMPARE(readFile(path), QByteArray("[Form]\nTop=1\n"));
+        file.commit();
+        QCOMPARE(readFile(path), QByteArray("[Form]\nTop=2\nLeft=3\n"));
+        file.writeInteger("Form", "Top", 4); // after commit, each write goes to disk again
+        QCOMPARE(readFile(path), QByteArray("[Form]\nTop=4\nLeft=3\n"));
+    }
+
     void anUnwritableFileIsReported()
     {
         QTemporaryDir dir;
