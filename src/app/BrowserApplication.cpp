@@ -1,7 +1,6 @@
 #include "BrowserApplication.h"
 
 #include "MainWindow.h"
-#include "PageList.h"
 #include "host/BrowserUtilities.h"
 #include "platform/Messages.h"
 
@@ -11,7 +10,6 @@ BrowserApplication::BrowserApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("browser-tavex"));
-    setApplicationDisplayName(PageList::applicationTitle());
     setWindowIcon(QIcon::fromTheme(QStringLiteral("web-browser")));
     BrowserUtilities::RecordEngineVersion();
 }

@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -230,9 +229,6 @@ void MainWindow::wireCommands()
         BrowserUtilities::AddToFavorites(engine->LocationURL(), engine->LocationName(), this);
     });
     connect(m_btnGo, &QPushButton::clicked, this, guarded(this, [this] { m_navigation->GoToAddress(); }));
-    connect(m_urls->lineEdit(), &QLineEdit::returnPressed, this,
-            guarded(this, [this] { m_navigation->GoToAddress(); }));
-    connect(m_urls, &QComboBox::activated, this, guarded(this, [this] { m_navigation->GoToAddress(); }));
 
     // Files and the recent list
     on(m_menu.mniOpen, [this] { m_files->Open(); });

@@ -35,11 +35,6 @@ PageList::PageList(const PageListControls &controls, const WindowState &state, Q
 
 PageList::~PageList() = default;
 
-QString PageList::applicationTitle()
-{
-    return kApplicationTitle;
-}
-
 void PageList::buildTabMenu()
 {
     m_tabMenu = new QMenu(m_controls.window);
@@ -75,6 +70,9 @@ void PageList::AddFirstPage(TBrowserHost *engine)
     auto page = std::make_unique<TMyBrowser>();
     page->Engine = engine;
     engine->SetTag(0);
+    // Like every new page, the first has no history yet.
+    m_controls.back->setEnabled(false);
+    m_controls.forward->setEnabled(false);
     m_controls.pageArea->addWidget(engine);
     m_pages.push_back(std::move(page));
     emit pageCreated(engine);
@@ -220,8 +218,9 @@ void PageList::UpdateCaption()
     const QString &title = PageAt(ActiveTabIndex())->Title;
     const QString caption =
         title.isEmpty() ? kApplicationTitle + QLatin1Char(' ') : title + QStringLiteral(" - ") + kApplicationTitle;
+    // The window's caption is also the taskbar's text here. The application's
+    // display name stays unset: X11 would append it to every caption.
     m_controls.window->setWindowTitle(caption);
-    QGuiApplication::setApplicationDisplayName(caption);
 }
 
 void PageList::RepaintTabs()

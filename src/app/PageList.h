@@ -73,8 +73,6 @@ public:
     int PopupTabIndex() const { return m_popupTabIndex; }
     QAction *hideFromCloseAllAction() const { return m_hideFromCloseAll; }
 
-    static QString applicationTitle();
-
 signals:
     // A host was created for a new page; its events still need routing.
     void pageCreated(TBrowserHost *engine);

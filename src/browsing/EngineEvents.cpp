@@ -38,8 +38,7 @@ void EngineEvents::attach(TBrowserHost *engine)
             [this](TWebBrowser *, const QString &text) { emit statusTextChanged(text); });
     connect(engine, &TWebBrowser::DownloadBegin, this,
             [this](TWebBrowser *) { m_trace.append(QStringLiteral("DownloadBegin")); });
-    connect(engine, &TWebBrowser::DownloadComplete, this,
-            [this](TWebBrowser *) { m_trace.append(QStringLiteral("DownloadComplete")); });
+    connect(engine, &TWebBrowser::DownloadComplete, this, &EngineEvents::DownloadComplete);
 }
 
 QString EngineEvents::ShortTitle(const QString &title, int maxLength)
@@ -77,6 +76,18 @@ void EngineEvents::TitleChange(TWebBrowser *sender, const QString &text)
     page->Title = text;
     m_pages.RebuildTabs();
     m_pages.UpdateCaption();
+}
+
+void EngineEvents::DownloadComplete(TWebBrowser *sender)
+{
+    m_trace.append(QStringLiteral("DownloadComplete"));
+    // The engine reports a title only when it differs from the previous
+    // document's, so a page whose Title became its address (same address
+    // again, a reload, a page titled like the last) would keep the address.
+    const TMyBrowser *page = m_pages.PageOfEngine(hostOf(sender));
+    const QString title = sender->LocationName();
+    if (page && page->Title != title)
+        TitleChange(sender, title);
 }
 
 void EngineEvents::ProgressChange(TWebBrowser *sender, int progress, int progressMax)

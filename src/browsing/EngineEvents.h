@@ -33,6 +33,7 @@ private:
     void BeforeNavigate2(TWebBrowser *sender, const QString &url);
     void NavigateComplete2(TWebBrowser *sender, const QString &url);
     void TitleChange(TWebBrowser *sender, const QString &text);
+    void DownloadComplete(TWebBrowser *sender);
     void ProgressChange(TWebBrowser *sender, int progress, int progressMax);
     void CommandStateChange(TWebBrowser *sender, int command, bool enable);
     void NewWindow2(TWebBrowser *sender, TWebBrowser **target);

@@ -5,10 +5,13 @@
 #include "Pages.h"
 #include "host/BrowserHost.h"
 #include "host/EngineCommands.h"
+#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 Navigation::Navigation(Pages &pages, QComboBox *addressBox, EventTrace &trace, QObject *parent)
     : QObject(parent)
@@ -16,6 +19,26 @@ Navigation::Navigation(Pages &pages, QComboBox *addressBox, EventTrace &trace, Q
     , m_addressBox(addressBox)
     , m_trace(trace)
 {
+    // Enter is taken before the box sees it: the box would otherwise report
+    // the same text once more as a chosen list entry.
+    addressBox->lineEdit()->installEventFilter(this);
+    // Leaving the box is no request to go anywhere, even when its text
+    // matches a list entry.
+    disconnect(addressBox->lineEdit(), &QLineEdit::editingFinished, addressBox, nullptr);
+    connect(addressBox, &QComboBox::activated, this,
+            Messages::guarded(addressBox->window(), [this] { GoToAddress(); }));
+}
+
+bool Navigation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Messages::runGuarded(m_addressBox->window(), [this] { GoToAddress(); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Navigation::GoToAddress()

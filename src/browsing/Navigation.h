@@ -37,6 +37,9 @@ signals:
     // Every address GoToAddress sends, before it is sent (for the recent list).
     void addressSent(const QString &address);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     Pages &m_pages;
     QComboBox *m_addressBox;

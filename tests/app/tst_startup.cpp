@@ -1,4 +1,5 @@
 #include "app/StatusPanels.h"
+#include "browsing/Navigation.h"
 #include "platform/UserStore.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/ModalWatcher.h"
@@ -6,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
@@ -32,7 +34,7 @@ private slots:
         QVERIFY(loaded(pages.PageEngine(1)));
         QTRY_COMPARE(w->windowTitle(), QString("Arg B - Browser Tavex"));
         QCOMPARE(pages.PageEngine(1)->LocationURL(), QUrl::fromLocalFile(b).toString());
-        QCOMPARE(pages.PageEngine(0)->LocationURL(), QUrl::fromLocalFile(a).toString());
+        QTRY_COMPARE(pages.PageEngine(0)->LocationURL(), QUrl::fromLocalFile(a).toString());
     }
 
     void withoutArgumentsTheActivePageGoesHome()
@@ -45,6 +47,38 @@ private slots:
         QTRY_COMPARE(w->pages().ActiveEngine()->LocationURL(), home);
         QTRY_COMPARE(w->windowTitle(), QString("Home Page - Browser Tavex"));
         UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::StartPage);
+    }
+
+    void backAndForwardFollowTheEngineFromTheStart_data()
+    {
+        QTest::addColumn<int>("arguments");
+        QTest::newRow("no argument") << 0;
+        QTest::newRow("one file") << 1;
+        QTest::newRow("two files") << 2;
+    }
+
+    void backAndForwardFollowTheEngineFromTheStart()
+    {
+        QFETCH(int, arguments);
+        QStringList files;
+        for (int i = 0; i < arguments; ++i)
+            files << m_files.write(QString("start-%1.html").arg(i), "Start");
+        auto w = window(files);
+        QAction *back = w->toolBar().tbBack;
+        QAction *forward = w->toolBar().tbForward;
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        QVERIFY(!back->isEnabled());
+        QVERIFY(!forward->isEnabled());
+
+        w->addressBox()->setEditText(m_files.write("second.html", "Second"));
+        w->navigation().GoToAddress();
+        QTRY_VERIFY(back->isEnabled());
+        QVERIFY(!forward->isEnabled());
+        w->navigation().Back();
+        QTRY_VERIFY(forward->isEnabled());
+        w->menu().mniNew->trigger();
+        QVERIFY(!back->isEnabled());
+        QVERIFY(!forward->isEnabled());
     }
 
     void aMissingArgumentIsReportedAndTheRestOpen()

@@ -1,5 +1,7 @@
 #include "app/FileCommands.h"
 #include "app/StatusPanels.h"
+#include "app/TabStrip.h"
+#include "browsing/EngineEvents.h"
 #include "browsing/EventTrace.h"
 #include "browsing/Navigation.h"
 #include "support/BrowserWindowFixture.h"
@@ -10,6 +12,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QSignalSpy>
 
 using namespace Fixture;
 
@@ -61,6 +65,61 @@ private slots:
         QVERIFY(trace.contains("DownloadBegin") && trace.contains("DownloadComplete"));
         QCOMPARE(w->addressBox()->currentText(), QUrl::fromLocalFile(m_files.path("real.html")).toString());
         QCOMPARE(w->recent().entry(0), m_files.path("real.html"));
+    }
+
+    // Each step ends when the engine has finished loading; after every one
+    // the page's Title (tab, Tabs menu, caption) is the shown document's.
+    void titleFollowsTheDocument_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("same address twice") << QStringList{"go a", "go a"} << "Page A";
+        QTest::newRow("same title, another page") << QStringList{"go same1", "go same2"} << "Same";
+        QTest::newRow("refresh") << QStringList{"go a", "refresh"} << "Page A";
+        QTest::newRow("back and forward between same titles")
+            << QStringList{"go same1", "go same2", "back", "forward", "back"} << "Same";
+        QTest::newRow("typed again after back") << QStringList{"go a", "go same1", "back", "go a"} << "Page A";
+        QTest::newRow("no title element") << QStringList{"go a", "go untitled"} << QString();
+    }
+
+    void titleFollowsTheDocument()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, title);
+        m_files.write("a.html", "Page A");
+        m_files.write("same1.html", "Same", "<p>one</p>");
+        m_files.write("same2.html", "Same", "<p>two</p>");
+        QFile untitled(m_files.path("untitled.html"));
+        QVERIFY(untitled.open(QIODevice::WriteOnly));
+        untitled.write("<!DOCTYPE html><html><body>no title here</body></html>");
+        untitled.close();
+
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *engine = pages.ActiveEngine();
+        for (const QString &step : steps) {
+            QSignalSpy finished(engine, &TWebBrowser::DownloadComplete);
+            if (step.startsWith("go ")) {
+                w->addressBox()->setEditText(m_files.path(step.mid(3) + ".html"));
+                w->navigation().GoToAddress();
+            } else if (step == "refresh") {
+                w->navigation().Refresh();
+            } else if (step == "back") {
+                w->navigation().Back();
+            } else if (step == "forward") {
+                w->navigation().Forward();
+            }
+            QVERIFY2(finished.wait(20000), qPrintable(step));
+            QTRY_COMPARE(pages.PageAt(0)->Title, engine->LocationName());
+        }
+        // A document without a title gets the engine's own name for it.
+        const QString expected = title.isEmpty() ? engine->LocationName() : title;
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(pages.PageAt(0)->Title, expected);
+        QCOMPARE(w->tabStrip()->tabText(0).trimmed(), EngineEvents::ShortTitle(expected, 30));
+        QCOMPARE(w->windowTitle(), expected + " - Browser Tavex");
+        QCOMPARE(w->menu().mnuTabsMenu->actions().last()->text().remove('&'),
+                 EngineEvents::ShortTitle(expected, 30).remove('&'));
     }
 
     void blankAddressSendsNothing()
