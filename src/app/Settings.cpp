@@ -73,8 +73,7 @@ QString Settings::fileFor(const QString &name, Mode mode)
 
 void Settings::applyBounds(ProfileFile &file)
 {
-    QMainWindow *window = m_controls.window;
-    QRect bounds = window->geometry();
+    QRect bounds = m_controls.modes->bounds();
     bounds.moveTop(file.readInteger(kForm, QStringLiteral("Top"), bounds.top()));
     bounds.moveLeft(file.readInteger(kForm, QStringLiteral("Left"), bounds.left()));
     bounds.setWidth(file.readInteger(kForm, QStringLiteral("Width"), bounds.width()));
@@ -89,7 +88,7 @@ void Settings::applyBounds(ProfileFile &file)
         bounds.moveLeft(0);
     if (bounds.top() > work.height())
         bounds.moveTop(0);
-    window->setGeometry(bounds);
+    m_controls.modes->setBounds(bounds);
 }
 
 void Settings::LoadSettings(const QString &name, Mode mode)
@@ -101,7 +100,7 @@ void Settings::LoadSettings(const QString &name, Mode mode)
         CurrentStyleName = name;
     ProfileFile file(fileFor(name, mode));
     if (mode == Mode::SettingsFile && !file.existed()) {
-        window->setGeometry(modes.defaultBounds());
+        modes.setBounds(modes.defaultBounds());
         modes.SetSmallIcons(true);
         RebuildStylesMenu();
         return;
@@ -151,8 +150,7 @@ void Settings::SaveSettings(const QString &name, Mode mode)
                 file.writeString(kRecent, QStringLiteral("File%1").arg(i), m_controls.recent->entry(i));
     }
     // Full screen is recorded with the bounds it will come back to.
-    const QRect bounds =
-        modes.FullScreenOn() && modes.SavedBounds().isValid() ? modes.SavedBounds() : window->geometry();
+    const QRect bounds = modes.FullScreenOn() && modes.SavedBounds().isValid() ? modes.SavedBounds() : modes.bounds();
     file.writeInteger(kForm, QStringLiteral("Top"), bounds.top());
     file.writeInteger(kForm, QStringLiteral("Left"), bounds.left());
     file.writeInteger(kForm, QStringLiteral("Width"), bounds.width());
@@ -238,7 +236,7 @@ void Settings::Reset()
     window->hide();
     modes.SetFullScreen(false);
     window->setWindowState(Qt::WindowNoState);
-    window->setGeometry(modes.defaultBounds());
+    modes.setBounds(modes.defaultBounds());
     modes.SetSmallIcons(true);
     WordWrap = true;
     modes.SetStatusBarVisible(true);

@@ -5,6 +5,7 @@
 #include "MainToolBar.h"
 #include "PageList.h"
 #include "StatusPanels.h"
+#include "WindowBounds.h"
 #include "WindowState.h"
 #include "host/BrowserHost.h"
 #include "platform/Taskbar.h"
@@ -26,6 +27,7 @@ WindowModes::WindowModes(const Controls &controls, WindowState &state, PageList 
     , m_state(state)
     , m_pages(pages)
     , m_popup(new QMenu(controls.window))
+    , m_bounds(new WindowBounds(controls.window))
 {
     const MainMenu &m = *m_controls.menu;
     const auto toggle = [this](QAction *action, void (WindowModes::*setter)(bool)) {
@@ -68,6 +70,16 @@ QRect WindowModes::defaultBounds() const
     return workArea().adjusted(-4, -4, 4, 4);
 }
 
+QRect WindowModes::bounds() const
+{
+    return m_bounds->bounds();
+}
+
+void WindowModes::setBounds(const QRect &outer)
+{
+    m_bounds->setBounds(outer);
+}
+
 void WindowModes::setWindowFlag(Qt::WindowType flag, bool on)
 {
     QMainWindow *window = m_controls.window;
@@ -87,7 +99,7 @@ void WindowModes::SetFullScreen(bool on)
     QMainWindow *window = m_controls.window;
     m.mniFullScreen->setChecked(on);
     if (on) {
-        m_savedBounds = window->geometry();
+        m_savedBounds = bounds();
         window->menuBar()->setVisible(false);
         m_controls.toolBar->ToolBar->setVisible(false);
         m_controls.status->setVisible(false);
@@ -102,7 +114,7 @@ void WindowModes::SetFullScreen(bool on)
         m_controls.status->setVisible(m.mniStatusbar->isChecked());
         Taskbar::setVisible(true);
         window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
-        window->setGeometry(m_savedBounds);
+        setBounds(m_savedBounds);
         m_fullScreenOn = false;
     }
     if (m_state.FormReady && window->isVisible()) {

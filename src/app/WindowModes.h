@@ -9,6 +9,7 @@ class PageList;
 class QComboBox;
 class QPushButton;
 class StatusPanels;
+class WindowBounds;
 struct MainMenu;
 struct IconLists;
 struct MainToolBar;
@@ -61,6 +62,9 @@ public:
     // The work area of the window's screen, and that grown by 4 on every side.
     QRect workArea() const;
     QRect defaultBounds() const;
+    // The window's outer rectangle, frame included: what the settings keep.
+    QRect bounds() const;
+    void setBounds(const QRect &outer);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,6 +76,7 @@ private:
     WindowState &m_state;
     PageList &m_pages;
     QMenu *m_popup = nullptr;
+    WindowBounds *m_bounds = nullptr;
     bool m_fullScreenOn = false;
     QRect m_savedBounds;
     bool m_small = false;

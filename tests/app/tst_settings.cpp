@@ -39,6 +39,7 @@ std::unique_ptr<MainWindow> windowWith(const QByteArray &content)
     writeSettings(content);
     auto w = std::make_unique<MainWindow>();
     w->show();
+    [&w] { QVERIFY(QTest::qWaitForWindowExposed(w.get())); }();
     return w;
 }
 
@@ -91,8 +92,9 @@ private slots:
         QFETCH(int, leftAfter);
         QFETCH(int, widthAfter);
         auto w = windowWith(QString("[Form]\nTop=20\nLeft=%1\nWidth=%2\nHeight=300\n").arg(left).arg(width).toUtf8());
-        QCOMPARE(w->geometry().left(), leftAfter);
-        QCOMPARE(w->geometry().width(), widthAfter);
+        // The bounds are the outer rectangle, frame included.
+        QCOMPARE(w->frameGeometry().left(), leftAfter);
+        QCOMPARE(w->frameGeometry().width(), widthAfter);
         QVERIFY(!w->modes().SmallIcons()); // a file without the key: large icons
     }
 
@@ -100,9 +102,11 @@ private slots:
     {
         auto w = window();
         const QRect expected = workArea().adjusted(-4, -4, 4, 4);
-        QCOMPARE(w->geometry().size(), expected.size());
-        // Placed before it is shown: the window manager may nudge it by its frame.
-        QVERIFY((w->geometry().topLeft() - expected.topLeft()).manhattanLength() <= 8);
+        QCOMPARE(w->frameGeometry().size(), expected.size());
+        // The offscreen platform pulls a window as large as the screen onto
+        // it by its frame; the desktop test checks the place under a real
+        // window manager.
+        QVERIFY((w->frameGeometry().topLeft() - expected.topLeft()).manhattanLength() <= 4);
         QVERIFY(w->modes().SmallIcons());
         QCOMPARE(w->settings().CurrentStyleName, QString("Untitled"));
     }
@@ -126,7 +130,7 @@ private slots:
             w->recent().AddRecent("/pages/one.html");
             w->recent().AddRecent("/pages/t&wo.html");
             w->menu().mniDisableJava->trigger();
-            w->setGeometry(40, 50, 500, 350);
+            w->modes().setBounds({40, 50, 500, 350});
             w->modes().SetFullScreen(true);
             w->close();
         }
@@ -197,7 +201,7 @@ private slots:
         w->menu().mniReset->trigger();
         QCOMPARE(settings.CurrentStyleName, QString());
         QVERIFY(!styleItems(*w).join("").contains("*"));
-        QCOMPARE(w->geometry(), workArea().adjusted(-4, -4, 4, 4));
+        QCOMPARE(w->frameGeometry(), workArea().adjusted(-4, -4, 4, 4));
     }
 
     void stylesKeepPagesWhereTheyWere()

@@ -22,9 +22,9 @@ private slots:
     {
         auto w = window();
         WindowModes &modes = w->modes();
-        const QRect before(30, 40, 640, 480);
-        w->setGeometry(before);
-        const QRect normal = w->geometry();
+        const QRect normal(30, 40, 640, 480);
+        modes.setBounds(normal);
+        QCOMPARE(w->frameGeometry(), normal);
 
         modes.SetFullScreen(true);
         QVERIFY(modes.FullScreenOn());
@@ -43,7 +43,7 @@ private slots:
         w->toolBar().ToolButton3->trigger(); // leave
         QVERIFY(!modes.FullScreenOn());
         QVERIFY(!w->windowState().testFlag(Qt::WindowFullScreen));
-        QTRY_COMPARE(w->geometry(), normal);
+        QTRY_COMPARE(w->frameGeometry(), normal);
         QVERIFY(!w->menuBar()->isVisible());
         QVERIFY(w->statusPanels()->isVisible());
         QVERIFY(w->toolBar().ToolBar->isVisible());

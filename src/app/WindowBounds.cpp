@@ -1,0 +1,76 @@
+#include "WindowBounds.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+WindowBounds::WindowBounds(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+QMargins WindowBounds::frame() const
+{
+    const QWindow *handle = m_window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QRect WindowBounds::bounds() const
+{
+    return m_window->geometry().marginsAdded(frame());
+}
+
+void WindowBounds::setBounds(const QRect &outer)
+{
+    apply(outer);
+    if (frame().isNull())
+        m_pending = outer;
+    else
+        m_pending.reset();
+}
+
+void WindowBounds::apply(const QRect &outer)
+{
+    const QMargins margins = frame();
+    if (margins.isNull()) {
+        // Before the native window exists this places its frame, once it
+        // has one, at the given corner.
+        m_window->move(outer.topLeft());
+        m_window->resize(outer.size());
+    } else {
+        m_window->setGeometry(outer.marginsRemoved(margins));
+    }
+}
+
+void WindowBounds::fitPending()
+{
+    if (!m_pending)
+        return;
+    // Also undoes the toolkit's own fitting of a new window into the screen.
+    const QRect outer = *m_pending;
+    m_pending.reset();
+    apply(outer);
+}
+
+bool WindowBounds::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    QWindow *native = m_window->windowHandle();
+    if (watched == m_window) {
+        // The native window can be made anew (a change of frame, a page
+        // that needs another kind of surface): follow it.
+        if ((type == QEvent::Show || type == QEvent::WinIdChange) && native && native != m_watched) {
+            m_watched = native;
+            native->installEventFilter(this);
+        } else if ((type == QEvent::Move || type == QEvent::Resize) && native && native->handle() &&
+                   !frame().isNull()) {
+            // The window manager has framed the window.
+            fitPending();
+        }
+    } else if (watched == m_watched && type == QEvent::Expose && m_watched->isExposed()) {
+        fitPending();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <optional>
+
+class QWidget;
+class QWindow;
+
+// The window's bounds as the settings file, the styles and full screen keep
+// them: the outer rectangle, frame included, so a window placed at the work
+// area's corner keeps its title bar on the screen. The frame's size is known
+// only once the window manager has framed the window; bounds set before that
+// are fitted again when the window is first shown on the screen.
+class WindowBounds : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WindowBounds(QWidget *window);
+
+    QRect bounds() const;
+    void setBounds(const QRect &outer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QMargins frame() const;
+    void apply(const QRect &outer);
+    void fitPending();
+
+    QWidget *m_window;
+    QPointer<QWindow> m_watched;
+    // Bounds set while the frame's size was not known, fitted again once the
+    // window is on the screen.
+    std::optional<QRect> m_pending;
+};
