@@ -20,7 +20,9 @@ Navigation::Navigation(Pages &pages, QComboBox *addressBox, EventTrace &trace, Q
     , m_trace(trace)
 {
     // Enter is taken before the box sees it: the box would otherwise report
-    // the same text once more as a chosen list entry.
+    // the same text once more as a chosen list entry. The box hands the keys
+    // it has the focus for to its edit field itself, so both are watched.
+    addressBox->installEventFilter(this);
     addressBox->lineEdit()->installEventFilter(this);
     // Leaving the box is no request to go anywhere, even when its text
     // matches a list entry.

@@ -27,6 +27,7 @@ private slots:
         QTest::addColumn<int>("navigations");
         QTest::newRow("Enter") << "enter" << 1;
         QTest::newRow("keypad Enter") << "keypad enter" << 1;
+        QTest::newRow("Enter in the edit field") << "enter in the edit field" << 1;
         QTest::newRow("Go") << "go" << 1;
         QTest::newRow("list entry clicked") << "click entry" << 1;
         QTest::newRow("focus leaves the box") << "leave" << 0;
@@ -44,12 +45,17 @@ private slots:
         box->setCurrentIndex(0);
         QSignalSpy sent(&w->navigation(), &Navigation::addressSent);
 
-        box->lineEdit()->setFocus();
+        // Focused as a new page focuses it; keys go where the focus is.
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
         box->setEditText(page);
         if (how == "enter") {
-            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         } else if (how == "keypad enter") {
-            QTest::keyClick(box->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (how == "enter in the edit field") {
+            box->lineEdit()->setFocus();
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         } else if (how == "go") {
             w->findChild<QPushButton *>()->click();
         } else if (how == "click entry") {

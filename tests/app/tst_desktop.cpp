@@ -1,0 +1,131 @@
+// The program as the user meets it on a desktop with a window manager:
+// captions and window bounds read from outside the process.
+#include "platform/AppFolders.h"
+#include "platform/ProfileFile.h"
+#include "platform/UserStore.h"
+#include "support/PageFolder.h"
+#include "support/TestEnvironment.h"
+#include "support/VirtualDesktop.h"
+
+#include <QTcpServer>
+
+namespace {
+
+QString settingsFile()
+{
+    return AppFolders::besideProgram(QStringLiteral("browser.ini"));
+}
+
+void writeSettings(const QByteArray &content)
+{
+    QFile::remove(settingsFile());
+    if (content.isEmpty())
+        return;
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualDesktop> m_desktop;
+    PageFolder m_files;
+
+private slots:
+    void initTestCase()
+    {
+        m_desktop = std::make_unique<VirtualDesktop>();
+        QVERIFY2(m_desktop->problem().isEmpty(), qPrintable(m_desktop->problem()));
+    }
+
+    void init() { writeSettings({}); }
+
+    void captionBeforeTheFirstTitle()
+    {
+        // A home page that never answers: no title ever arrives.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        UserStore::user().writeString(StoreKeys::Main, StoreKeys::StartPage,
+                                      QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+        DesktopBrowser browser(*m_desktop);
+        QVERIFY(browser.waitForWindow());
+        QVERIFY2(browser.waitForCaption("Explorer Tavex"), qPrintable(browser.caption()));
+        UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::StartPage);
+    }
+
+    void captionFollowsTheActivePage()
+    {
+        const QString first = m_files.write("index.html", "Local Test Page");
+        const QString second = m_files.write("second.html", "Page B");
+        DesktopBrowser browser(*m_desktop, {first});
+        QVERIFY(browser.waitForWindow());
+        QVERIFY2(browser.waitForCaption("Local Test Page - Browser Tavex"), qPrintable(browser.caption()));
+
+        browser.key("ctrl+n");
+        QVERIFY2(browser.waitForCaption("Browser Tavex "), qPrintable(browser.caption()));
+        browser.key("ctrl+w");
+        QVERIFY2(browser.waitForCaption("Local Test Page - Browser Tavex"), qPrintable(browser.caption()));
+
+        browser.key("ctrl+n");
+        QVERIFY2(browser.waitForCaption("Browser Tavex "), qPrintable(browser.caption()));
+        browser.type(second);
+        browser.key("Return");
+        QVERIFY2(browser.waitForCaption("Page B - Browser Tavex"), qPrintable(browser.caption()));
+        // The same address again keeps the title, not the address.
+        browser.key("End");
+        browser.key("shift+Home");
+        browser.type(second);
+        browser.key("Return");
+        QTest::qWait(500);
+        QVERIFY2(browser.waitForCaption("Page B - Browser Tavex"), qPrintable(browser.caption()));
+
+        browser.key("ctrl+Tab");
+        QVERIFY2(browser.waitForCaption("Local Test Page - Browser Tavex"), qPrintable(browser.caption()));
+        browser.closeWithAltF4();
+        QVERIFY(browser.waitForExit());
+        QCOMPARE(browser.exitCode(), 0);
+    }
+
+    // The bounds in the settings file are the outer rectangle: a first start
+    // covers the work area with at most 4 pixels of frame beyond each edge,
+    // so the title bar is on the screen; a start from saved bounds comes
+    // back to the same rectangle, to the pixel.
+    void boundsAreTheFramedWindow_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QRect>("expected"); // empty: the work area grown by 4
+        QTest::newRow("first start") << QByteArray() << QRect();
+        QTest::newRow("saved bounds") << QByteArray("[Form]\nLeft=60\nTop=50\nWidth=800\nHeight=500\n")
+                                      << QRect(60, 50, 800, 500);
+    }
+
+    void boundsAreTheFramedWindow()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QRect, expected);
+        if (expected.isEmpty())
+            expected = m_desktop->workArea().adjusted(-4, -4, 4, 4);
+        writeSettings(settings);
+        for (int start = 0; start < 2; ++start) {
+            DesktopBrowser browser(*m_desktop);
+            QVERIFY(browser.waitForWindow());
+            QTRY_COMPARE(browser.outerRect(), expected);
+            const QMargins frame = browser.frameExtents();
+            QVERIFY(frame.top() > 4); // a title bar, with more of it on the screen than off
+            QVERIFY(browser.clientRect().top() - frame.top() >= m_desktop->workArea().top() - 4);
+            browser.closeWithAltF4();
+            QVERIFY(browser.waitForExit());
+            const ProfileFile saved(settingsFile());
+            QCOMPARE(QRect(saved.readInteger("Form", "Left", 0), saved.readInteger("Form", "Top", 0),
+                           saved.readInteger("Form", "Width", 0), saved.readInteger("Form", "Height", 0)),
+                     expected);
+        }
+    }
+};
+
+TAVEX_TEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"

@@ -1,0 +1,264 @@
+#include "VirtualDesktop.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#ifndef BROWSER_TAVEX_EXECUTABLE
+#error "the tests are built with the path of the browser executable"
+#endif
+
+namespace {
+
+QString findTool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+int firstNumber(const QString &text, const QString &label)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QList<int> cardinals(const QString &propertyLine)
+{
+    QList<int> values;
+    const qsizetype equals = propertyLine.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return values;
+    for (const QString &part : propertyLine.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        values << part.trimmed().toInt();
+    return values;
+}
+
+} // namespace
+
+VirtualDesktop::VirtualDesktop()
+{
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}) {
+        if (findTool(QString::fromLatin1(tool)).isEmpty()) {
+            m_problem = QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)").arg(tool);
+            return;
+        }
+    }
+    // A display number nobody holds.
+    int number = 90;
+    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    m_display = QStringLiteral(":%1").arg(number);
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server->start(findTool(QStringLiteral("Xvfb")),
+                    {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_server->waitForStarted() ||
+        !waitFor([this] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1)); }, 10000)) {
+        m_problem = QStringLiteral("Xvfb did not start on %1").arg(m_display);
+        return;
+    }
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(environment());
+    m_windowManager->start(findTool(QStringLiteral("openbox")), {});
+    // The window manager is up once it announces a work area.
+    if (!m_windowManager->waitForStarted() || !waitFor([this] { return workArea().isValid(); }, 30000))
+        m_problem = QStringLiteral("openbox did not start on %1").arg(m_display);
+}
+
+VirtualDesktop::~VirtualDesktop()
+{
+    for (QProcess *process : {m_windowManager.get(), m_server.get()}) {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(3000))
+                process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+}
+
+QProcessEnvironment VirtualDesktop::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+QString VirtualDesktop::tool(const QString &program, const QStringList &arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(findTool(program), arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QRect VirtualDesktop::workArea() const
+{
+    const QList<int> values =
+        cardinals(tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
+    return values.size() >= 4 ? QRect(values[0], values[1], values[2], values[3]) : QRect();
+}
+
+DesktopBrowser::DesktopBrowser(const VirtualDesktop &desktop, const QStringList &arguments)
+    : m_desktop(desktop)
+{
+    m_process.setProcessEnvironment(desktop.environment());
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral(BROWSER_TAVEX_EXECUTABLE), arguments);
+}
+
+DesktopBrowser::~DesktopBrowser()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString DesktopBrowser::windowId()
+{
+    // The window can be made anew (a change of frame): look it up each time
+    // the last one is gone.
+    if (!m_window.isEmpty() &&
+        !m_desktop.tool(QStringLiteral("xprop"), {QStringLiteral("-id"), m_window, QStringLiteral("WM_NAME")})
+             .isEmpty())
+        return m_window;
+    const QStringList found =
+        m_desktop
+            .tool(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--pid"), QString::number(m_process.processId()), QStringLiteral("--name"),
+                   QStringLiteral("Tavex")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    m_window = found.isEmpty() ? QString() : found.constLast();
+    return m_window;
+}
+
+bool DesktopBrowser::waitForWindow(int timeout)
+{
+    // Framed or not, the window manager has taken the window once it has
+    // told the frame's extents.
+    return waitFor([this] { return property(QStringLiteral("_NET_FRAME_EXTENTS")).contains(QLatin1Char('=')); },
+                   timeout);
+}
+
+QString DesktopBrowser::property(const QString &name)
+{
+    const QString id = windowId();
+    return id.isEmpty() ? QString() : m_desktop.tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, name});
+}
+
+namespace {
+// The text of a string property line: NAME(TYPE) = "text".
+QString quoted(const QString &line)
+{
+    const qsizetype open = line.indexOf(QLatin1Char('"'));
+    const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
+    if (open < 0 || close <= open)
+        return {};
+    return line.mid(open + 1, close - open - 1).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+}
+} // namespace
+
+QString DesktopBrowser::caption()
+{
+    return quoted(property(QStringLiteral("_NET_WM_NAME")));
+}
+
+QString DesktopBrowser::legacyCaption()
+{
+    return quoted(property(QStringLiteral("WM_NAME")));
+}
+
+bool DesktopBrowser::waitForCaption(const QString &expected, int timeout)
+{
+    return waitFor([&] { return caption() == expected && legacyCaption() == expected; }, timeout);
+}
+
+QRect DesktopBrowser::clientRect()
+{
+    const QString id = windowId();
+    if (id.isEmpty())
+        return {};
+    const QString info = m_desktop.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    return {firstNumber(info, QStringLiteral("Absolute upper-left X")),
+            firstNumber(info, QStringLiteral("Absolute upper-left Y")), firstNumber(info, QStringLiteral("Width")),
+            firstNumber(info, QStringLiteral("Height"))};
+}
+
+QMargins DesktopBrowser::frameExtents()
+{
+    // left, right, top, bottom
+    const QList<int> values = cardinals(property(QStringLiteral("_NET_FRAME_EXTENTS")));
+    return values.size() == 4 ? QMargins(values[0], values[2], values[1], values[3]) : QMargins();
+}
+
+QStringList DesktopBrowser::states()
+{
+    QStringList states;
+    const QString line = property(QStringLiteral("_NET_WM_STATE"));
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return states;
+    for (QString state : line.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        states << state.trimmed().remove(QStringLiteral("_NET_WM_STATE_"));
+    return states;
+}
+
+// Keys go to the focused window, as the user's do: the window is activated
+// first and waited for.
+void DesktopBrowser::key(const QString &keys)
+{
+    m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId(),
+                                               QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void DesktopBrowser::closeWithAltF4()
+{
+    m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId(),
+                                               QStringLiteral("key"), QStringLiteral("alt+F4")});
+    // Nothing is left held down for the next program on this desktop, even
+    // when the window was gone before the keys were let go.
+    m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("alt"), QStringLiteral("F4")});
+}
+
+void DesktopBrowser::type(const QString &text)
+{
+    m_desktop.tool(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId(), QStringLiteral("type"),
+                    QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+}
+
+bool DesktopBrowser::waitForExit(int timeout)
+{
+    if (m_process.waitForFinished(timeout))
+        return true;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    return false;
+}
