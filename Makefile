@@ -45,4 +45,4 @@ fuzz: deps
 	@mkdir -p build-fuzz/corpus/profile && cp -n fuzz/corpus/profile/* build-fuzz/corpus/profile/ 2>/dev/null || true
 	@build-fuzz/profile_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/profile
 	@mkdir -p build-fuzz/corpus/icon && build-fuzz/icon_seeds build-fuzz/corpus/icon
-	@build-fuzz/icon_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/icon
+	@build-fuzz/icon_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4194304 -len_control=0 -timeout=10 build-fuzz/corpus/icon

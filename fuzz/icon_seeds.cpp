@@ -1,5 +1,5 @@
 // Writes the icon fuzzer's seed files: small NE and PE libraries holding
-// images of every kind the reader decodes.
+// images of every kind the reader decodes, and one with hostile additions.
 #include "support/IconLibraryWriter.h"
 
 #include <QDir>
@@ -18,5 +18,8 @@ int main(int argc, char *argv[])
     ok &= writeFile(folder.filePath("mixed-pe.icl"), pe(mixed).bytes);
     ok &= writeFile(folder.filePath("simple-ne.icl"), ne(simpleGroups(4)).bytes);
     ok &= writeFile(folder.filePath("simple-pe.icl"), pe(simpleGroups(4)).bytes);
+    // Small hostile trees for mutations to grow from: overlapping
+    // directories, many sections, many languages.
+    ok &= writeFile(folder.filePath("decoys-pe.icl"), pe(simpleGroups(2), {8000, 512 * 1024, 2000, 2000}).bytes);
     return ok ? 0 : 1;
 }

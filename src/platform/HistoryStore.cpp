@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,15 +35,38 @@ QDateTime startOfDay(const QDateTime &moment)
     return QDateTime(moment.date(), QTime(0, 0), moment.timeZone());
 }
 
+// SQLite's result codes for a file that is not a database, or is damaged.
+bool isDamage(const QSqlError &error)
+{
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    const int code = error.nativeErrorCode().toInt() & 0xFF; // the primary code of an extended one
+    return code == kCorrupt || code == kNotADatabase;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(const QString &filePath)
     : m_filePath(filePath)
     , m_connection(QStringLiteral("history-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    if (!openDatabase()) {
-        keepAside(QSqlDatabase::database(m_connection, false).lastError().text());
-        openDatabase();
+    QString reason;
+    switch (openDatabase(reason)) {
+    case Opening::Opened:
+        break;
+    case Opening::NotOurs:
+        keepAside(reason);
+        if (!m_filePath.isEmpty() && openDatabase(reason) != Opening::Opened)
+            m_loadProblem += QStringLiteral(" The new history could not be started (%1).").arg(reason);
+        break;
+    case Opening::Failed:
+        // Busy, locked by another program, a folder in its place: nothing
+        // says the file is damaged, so it stays where it is.
+        m_loadProblem = QStringLiteral("The history file %1 cannot be opened (%2); it was left as it is and "
+                                       "history is not recorded.")
+                            .arg(m_filePath, reason);
+        qWarning().noquote() << m_loadProblem;
+        break;
     }
 }
 
@@ -61,52 +85,65 @@ HistoryStore &HistoryStore::user()
     return store;
 }
 
-bool HistoryStore::openDatabase()
+HistoryStore::Opening HistoryStore::openDatabase(QString &reason)
 {
     m_open = false;
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_filePath);
-    if (!db.open())
-        return false;
-    QSqlQuery query(db);
-    // A file that is not a database fails here, before anything is written to it.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next() ||
-        query.value(0).toString() != QLatin1String("ok") || !hasOurSchema()) {
+    const auto fail = [&](const QSqlError &error) {
+        reason = error.text();
         db.close();
-        return false;
+        return isDamage(error) ? Opening::NotOurs : Opening::Failed;
+    };
+    if (!db.open())
+        return fail(db.lastError());
+    // Nothing is written before the schema has been read: a file that is not
+    // a database, or not ours, fails here untouched.
+    if (const Opening schema = checkSchema(reason); schema != Opening::Opened) {
+        db.close();
+        return schema;
     }
+    QSqlQuery query(db);
     query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     const bool hadDaySites = db.tables().contains(QStringLiteral("day_sites"));
-    for (const char *statement : kSchema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            db.close();
-            return false;
-        }
-    }
+    for (const char *statement : kSchema)
+        if (!query.exec(QString::fromLatin1(statement)))
+            return fail(query.lastError());
     if (!hadDaySites)
         query.exec(QStringLiteral("INSERT OR IGNORE INTO day_sites SELECT CAST(julianday(date(visited_at / 1000, "
                                   "'unixepoch', 'localtime')) + 0.5 AS INTEGER), site FROM visits"));
     m_open = true;
-    return true;
+    return Opening::Opened;
 }
 
-bool HistoryStore::hasOurSchema()
+HistoryStore::Opening HistoryStore::checkSchema(QString &reason)
 {
     // Empty (new) databases are ours; any other must hold our visits table.
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return false;
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        reason = query.lastError().text();
+        return isDamage(query.lastError()) ? Opening::NotOurs : Opening::Failed;
+    }
     QStringList tables;
     while (query.next())
         tables << query.value(0).toString();
     if (tables.isEmpty())
-        return true;
-    if (!tables.contains(QStringLiteral("visits")))
-        return false;
-    return query.exec(QStringLiteral("SELECT url, title, site, visited_at FROM visits LIMIT 1"));
+        return Opening::Opened;
+    if (!tables.contains(QStringLiteral("visits"))) {
+        reason = QStringLiteral("another program's database");
+        return Opening::NotOurs;
+    }
+    if (!query.exec(QStringLiteral("SELECT url, title, site, visited_at FROM visits LIMIT 1"))) {
+        reason = query.lastError().text();
+        // A visits table without our columns is not ours either.
+        constexpr int kSqlError = 1;
+        const int code = query.lastError().nativeErrorCode().toInt() & 0xFF;
+        return code == kSqlError || isDamage(query.lastError()) ? Opening::NotOurs : Opening::Failed;
+    }
+    return Opening::Opened;
 }
 
 void HistoryStore::keepAside(const QString &reason)
@@ -115,8 +152,11 @@ void HistoryStore::keepAside(const QString &reason)
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
     }
-    const QString aside = m_filePath + QStringLiteral(".unreadable-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString stem = m_filePath + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(m_filePath, aside)) {
         m_loadProblem = QStringLiteral("The history file %1 cannot be used (%2) and could not be moved aside; "
                                        "history is not recorded.")
@@ -167,6 +207,9 @@ bool HistoryStore::recordVisits(const QList<Visit> &visits)
         day.addBindValue(dayNumber(v.when));
         day.addBindValue(site);
         if (!visit.exec() || !day.exec()) {
+            // Damage deeper in the file than opening reads shows here.
+            qWarning().noquote() << "Recording a visit failed:"
+                                 << (visit.lastError().isValid() ? visit : day).lastError().text();
             db.rollback();
             return false;
         }

@@ -11,8 +11,12 @@
 // inside each period one folder per site, inside those the pages.
 //
 // The database is written in WAL mode, one transaction per visit, so a crash
-// loses at most the visit being written. A file that is not a readable
-// history database is kept aside under a new name and a fresh one starts.
+// loses at most the visit being written. A file that is not a database, is
+// damaged at its start, or is another program's database is kept aside under
+// a new name and a fresh one starts. A file that can't be opened for another
+// reason (in use, a folder in its place) is left as it is and no history is
+// recorded. Opening reads only the schema; damage deeper in the file shows
+// as failed queries when they reach it.
 class HistoryStore
 {
 public:
@@ -40,7 +44,8 @@ public:
 
     QString filePath() const { return m_filePath; }
     bool isOpen() const { return m_open; }
-    // Set once when the file found at start could not be used and was kept aside.
+    // Set once when the file found at start could not be used: kept aside, or
+    // left alone and history not recorded.
     QString loadProblem() const { return m_loadProblem; }
 
     struct Visit
@@ -68,8 +73,9 @@ public:
     static QString siteOf(const QString &url);
 
 private:
-    bool openDatabase();
-    bool hasOurSchema();
+    enum class Opening { Opened, NotOurs, Failed };
+    Opening openDatabase(QString &reason);
+    Opening checkSchema(QString &reason);
     void keepAside(const QString &reason);
 
     QString m_filePath;

@@ -239,9 +239,10 @@ void IconLibrary::readNe(qint64 header)
 }
 
 // The 32-bit format: the resource section is a three-level tree (type,
-// name, language) of directories. Each directory is read at most once, so a
-// tree whose entries point back into it ends, and costs no more than the
-// bytes it spans.
+// name, language) of directories. Hostile trees may loop or overlap, so the
+// walk reads each directory at most once and, in all, no more entries than
+// the section's bytes could hold side by side: no sound file comes near that
+// budget, and a hostile one costs no more than its size.
 void IconLibrary::readPe(qint64 header)
 {
     const Bytes data(m_bytes);
@@ -258,7 +259,9 @@ void IconLibrary::readPe(qint64 header)
         return;
     const quint32 resourceRva = data.u32(optional + directories + kResourceDirectory * 8);
 
-    // Sections map addresses in memory to the bytes of the file.
+    // Sections map addresses in memory to the bytes of the file. A file may
+    // list 65,535 of them; they are sorted by address so that finding one
+    // does not cost a pass over all of them for every resource.
     struct Section
     {
         qint64 address, size, offset;
@@ -267,24 +270,32 @@ void IconLibrary::readPe(qint64 header)
     const qint64 sectionTable = optional + optionalSize;
     for (int i = 0; i < sectionCount && data.has(sectionTable + i * 40, 40); ++i) {
         const qint64 s = sectionTable + i * 40;
-        sections.append({data.u32(s + 12), data.u32(s + 16), data.u32(s + 20)});
+        const Section section{data.u32(s + 12), data.u32(s + 16), data.u32(s + 20)};
+        if (section.size > 0)
+            sections.append(section);
     }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section &a, const Section &b) { return a.address < b.address; });
     const auto map = [&](qint64 rva) -> Span {
-        for (const Section &s : sections)
-            if (rva >= s.address && rva - s.address < s.size) {
-                const qint64 offset = s.offset + (rva - s.address);
-                return {offset, s.size - (rva - s.address)};
-            }
-        return {-1, 0};
+        auto after = std::upper_bound(sections.cbegin(), sections.cend(), rva,
+                                      [](qint64 address, const Section &s) { return address < s.address; });
+        if (after == sections.cbegin())
+            return {-1, 0};
+        const Section &s = *--after;
+        if (rva - s.address >= s.size)
+            return {-1, 0};
+        return {s.offset + (rva - s.address), s.size - (rva - s.address)};
     };
     const Span root = map(resourceRva);
-    if (root.offset < 0)
+    if (root.offset < 0 || !data.has(root.offset, 0))
         return;
-    const qint64 rootEnd = root.offset + root.size;
+    const qint64 rootEnd = root.offset + std::min(root.size, data.size() - root.offset);
     const auto inResources = [&](qint64 offset, qint64 length) {
         return offset >= root.offset && length <= rootEnd - offset && data.has(offset, length);
     };
 
+    constexpr qint64 kEntrySize = 8;
+    qint64 budget = (rootEnd - root.offset) / kEntrySize;
     QSet<qint64> visited;
     // Level 0 entries are types, level 1 names, level 2 languages.
     const auto walk = [&](auto &&self, qint64 directory, int level, quint32 type, quint32 id) -> bool {
@@ -292,9 +303,9 @@ void IconLibrary::readPe(qint64 header)
             return false;
         visited.insert(directory);
         const int entries = data.u16(directory + 12) + data.u16(directory + 14);
-        for (int i = 0; i < entries; ++i) {
-            const qint64 entry = directory + 16 + qint64(i) * 8;
-            if (!inResources(entry, 8))
+        for (int i = 0; i < entries && budget > 0; ++i, --budget) {
+            const qint64 entry = directory + 16 + qint64(i) * kEntrySize;
+            if (!inResources(entry, kEntrySize))
                 return false;
             const quint32 name = data.u32(entry);
             const quint32 target = data.u32(entry + 4);

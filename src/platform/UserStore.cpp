@@ -4,12 +4,18 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QtDebug>
 
 namespace {
+
+const QString kLockSuffix = QStringLiteral(".lock");
+// Another program holds the lock only while it writes the file.
+constexpr int kLockWait = 3000; // ms
 
 QStringList splitPath(const QString &path)
 {
@@ -36,6 +42,32 @@ struct UserStore::Node
     std::map<QString, Value> values;                   // by folded name
     std::map<QString, std::unique_ptr<Node>> children; // by folded name
 
+    Node *find(const QString &path)
+    {
+        Node *node = this;
+        for (const QString &part : splitPath(path)) {
+            const auto it = node->children.find(fold(part));
+            if (it == node->children.end())
+                return nullptr;
+            node = it->second.get();
+        }
+        return node;
+    }
+
+    Node *findOrCreate(const QString &path)
+    {
+        Node *node = this;
+        for (const QString &part : splitPath(path)) {
+            auto &slot = node->children[fold(part)];
+            if (!slot) {
+                slot = std::make_unique<Node>();
+                slot->name = part;
+            }
+            node = slot.get();
+        }
+        return node;
+    }
+
     QJsonObject toJson() const
     {
         QJsonObject valueObject;
@@ -61,11 +93,99 @@ struct UserStore::Node
     }
 };
 
+// One change this program made, kept so that it can be made again to the
+// copy on disk when that has changed under us.
+struct UserStore::Change
+{
+    enum Kind { CreateKey, DeleteKey, MoveKey, WriteValue, DeleteValue };
+    Kind kind;
+    QString key;
+    QString nameOrTarget; // the value's name, or where a key moves to
+    QString text;
+
+    // False when there was nothing to change.
+    bool applyTo(Node &root) const
+    {
+        switch (kind) {
+        case CreateKey:
+            if (root.find(key))
+                return false;
+            root.findOrCreate(key);
+            return true;
+        case DeleteKey: {
+            QStringList parts = splitPath(key);
+            if (parts.isEmpty())
+                return false;
+            const QString last = parts.takeLast();
+            Node *parent = root.find(parts.join(QLatin1Char('/')));
+            return parent && parent->children.erase(fold(last)) != 0;
+        }
+        case MoveKey:
+            return move(root, splitPath(key), splitPath(nameOrTarget));
+        case WriteValue: {
+            auto &slot = root.findOrCreate(key)->values[fold(nameOrTarget)];
+            if (slot.name.isEmpty())
+                slot.name = nameOrTarget;
+            slot.text = text;
+            return true;
+        }
+        case DeleteValue: {
+            Node *node = root.find(key);
+            return node && node->values.erase(fold(nameOrTarget)) != 0;
+        }
+        }
+        return false;
+    }
+
+    static bool move(Node &root, QStringList fromParts, QStringList toParts)
+    {
+        if (fromParts.isEmpty() || toParts.isEmpty() || root.find(toParts.join(QLatin1Char('/'))))
+            return false;
+        // A key cannot move inside itself.
+        if (toParts.size() > fromParts.size()) {
+            bool inside = true;
+            for (int i = 0; i < fromParts.size() && inside; ++i)
+                inside = fold(fromParts[i]) == fold(toParts[i]);
+            if (inside)
+                return false;
+        }
+        const QString fromLast = fromParts.takeLast();
+        Node *fromParent = root.find(fromParts.join(QLatin1Char('/')));
+        if (!fromParent)
+            return false;
+        auto it = fromParent->children.find(fold(fromLast));
+        if (it == fromParent->children.end())
+            return false;
+        std::unique_ptr<Node> moved = std::move(it->second);
+        fromParent->children.erase(it);
+        const QString toLast = toParts.takeLast();
+        Node *toParent = root.findOrCreate(toParts.join(QLatin1Char('/')));
+        moved->name = toLast;
+        toParent->children[fold(toLast)] = std::move(moved);
+        return true;
+    }
+};
+
 UserStore::UserStore(QString filePath)
     : m_filePath(std::move(filePath))
     , m_root(std::make_unique<Node>())
 {
-    load();
+    // The lock only guards keeping a damaged file aside: a file another
+    // program writes is replaced whole, so it reads whole without one.
+    QLockFile lock(m_filePath + kLockSuffix);
+    const bool locked = lock.tryLock(kLockWait);
+    std::unique_ptr<Node> root;
+    switch (readFile(root)) {
+    case FileState::Read:
+        m_root = std::move(root);
+        break;
+    case FileState::Unreadable:
+        if (locked)
+            keepAside();
+        break;
+    case FileState::Missing:
+        break;
+    }
 }
 
 UserStore::~UserStore() = default;
@@ -76,30 +196,64 @@ UserStore &UserStore::user()
     return store;
 }
 
-void UserStore::load()
+UserStore::FileState UserStore::readFile(std::unique_ptr<Node> &root) const
 {
     QFile file(m_filePath);
     if (!file.exists())
-        return;
+        return FileState::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileState::Unreadable;
     QJsonParseError error{};
-    QJsonDocument document;
-    if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
-        m_root = Node::fromJson(QString(), document.object());
-        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return FileState::Unreadable;
+    root = Node::fromJson(QString(), document.object());
+    return FileState::Read;
+}
+
+// Keeps the unreadable file for the user to inspect; what this program holds
+// is written afresh. False when the file could not be moved: it must not be
+// written over then.
+bool UserStore::keepAside()
+{
+    const QString stem = m_filePath + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_filePath, aside)) {
+        m_loadProblem = QStringLiteral("The settings store %1 could not be read nor moved aside; changes are not "
+                                       "saved.")
+                            .arg(m_filePath);
+        qWarning().noquote() << m_loadProblem;
+        return false;
     }
-    // Keep the unreadable file for the user to inspect, and start afresh.
-    const QString aside = m_filePath + QStringLiteral(".unreadable-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QFile::rename(m_filePath, aside);
     m_loadProblem =
         QStringLiteral("The settings store %1 could not be read; it was kept as %2.").arg(m_filePath, aside);
     qWarning().noquote() << m_loadProblem;
+    return true;
 }
 
-bool UserStore::save()
+// Takes the copy on disk with this program's unwritten changes made to it.
+// False when there is a file that must not be written over.
+bool UserStore::mergeFromDisk()
+{
+    std::unique_ptr<Node> disk;
+    switch (readFile(disk)) {
+    case FileState::Missing:
+        return true; // what this program holds is all there is
+    case FileState::Unreadable:
+        return keepAside();
+    case FileState::Read:
+        for (const Change &change : m_unwritten)
+            change.applyTo(*disk);
+        m_root = std::move(disk);
+        return true;
+    }
+    return false;
+}
+
+bool UserStore::write()
 {
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
@@ -108,91 +262,48 @@ bool UserStore::save()
     return file.commit();
 }
 
-UserStore::Node *UserStore::find(const QString &path) const
+bool UserStore::change(const Change &change)
 {
-    Node *node = m_root.get();
-    for (const QString &part : splitPath(path)) {
-        const auto it = node->children.find(fold(part));
-        if (it == node->children.end())
-            return nullptr;
-        node = it->second.get();
-    }
-    return node;
-}
-
-UserStore::Node *UserStore::findOrCreate(const QString &path)
-{
-    Node *node = m_root.get();
-    for (const QString &part : splitPath(path)) {
-        auto &slot = node->children[fold(part)];
-        if (!slot) {
-            slot = std::make_unique<Node>();
-            slot->name = part;
-        }
-        node = slot.get();
-    }
-    return node;
+    QLockFile lock(m_filePath + kLockSuffix);
+    bool canWrite = lock.tryLock(kLockWait);
+    if (!canWrite)
+        qWarning().noquote() << QStringLiteral("The settings store %1 could not be locked; the change is kept to be "
+                                               "written with the next one.")
+                                    .arg(m_filePath);
+    else
+        canWrite = mergeFromDisk();
+    const bool changed = change.applyTo(*m_root);
+    if (changed)
+        m_unwritten.push_back(change);
+    if (canWrite && !m_unwritten.empty() && write())
+        m_unwritten.clear();
+    return changed && m_unwritten.empty();
 }
 
 bool UserStore::hasKey(const QString &path) const
 {
-    return find(path) != nullptr;
+    return m_root->find(path) != nullptr;
 }
 
 void UserStore::createKey(const QString &path)
 {
-    if (!hasKey(path)) {
-        findOrCreate(path);
-        save();
-    }
+    change({Change::CreateKey, path, {}, {}});
 }
 
 bool UserStore::deleteKey(const QString &path)
 {
-    QStringList parts = splitPath(path);
-    if (parts.isEmpty())
-        return false;
-    const QString last = parts.takeLast();
-    Node *parent = find(parts.join(QLatin1Char('/')));
-    if (!parent || parent->children.erase(fold(last)) == 0)
-        return false;
-    return save();
+    return change({Change::DeleteKey, path, {}, {}});
 }
 
 bool UserStore::moveKey(const QString &from, const QString &to)
 {
-    QStringList fromParts = splitPath(from);
-    QStringList toParts = splitPath(to);
-    if (fromParts.isEmpty() || toParts.isEmpty() || hasKey(to))
-        return false;
-    // A key cannot move inside itself.
-    if (toParts.size() > fromParts.size()) {
-        bool inside = true;
-        for (int i = 0; i < fromParts.size() && inside; ++i)
-            inside = fold(fromParts[i]) == fold(toParts[i]);
-        if (inside)
-            return false;
-    }
-    const QString fromLast = fromParts.takeLast();
-    Node *fromParent = find(fromParts.join(QLatin1Char('/')));
-    if (!fromParent)
-        return false;
-    auto it = fromParent->children.find(fold(fromLast));
-    if (it == fromParent->children.end())
-        return false;
-    std::unique_ptr<Node> moved = std::move(it->second);
-    fromParent->children.erase(it);
-    const QString toLast = toParts.takeLast();
-    Node *toParent = findOrCreate(toParts.join(QLatin1Char('/')));
-    moved->name = toLast;
-    toParent->children[fold(toLast)] = std::move(moved);
-    return save();
+    return change({Change::MoveKey, from, to, {}});
 }
 
 QStringList UserStore::subKeyNames(const QString &path) const
 {
     QStringList names;
-    if (const Node *node = find(path))
+    if (const Node *node = m_root->find(path))
         for (const auto &[folded, child] : node->children)
             names << child->name;
     return names;
@@ -200,13 +311,13 @@ QStringList UserStore::subKeyNames(const QString &path) const
 
 bool UserStore::hasValue(const QString &key, const QString &name) const
 {
-    const Node *node = find(key);
+    const Node *node = m_root->find(key);
     return node && node->values.count(fold(name));
 }
 
 QString UserStore::readString(const QString &key, const QString &name, const QString &fallback) const
 {
-    if (const Node *node = find(key)) {
+    if (const Node *node = m_root->find(key)) {
         const auto it = node->values.find(fold(name));
         if (it != node->values.end())
             return it->second.text;
@@ -216,26 +327,18 @@ QString UserStore::readString(const QString &key, const QString &name, const QSt
 
 bool UserStore::writeString(const QString &key, const QString &name, const QString &value)
 {
-    Node *node = findOrCreate(key);
-    auto &slot = node->values[fold(name)];
-    if (slot.name.isEmpty())
-        slot.name = name;
-    slot.text = value;
-    return save();
+    return change({Change::WriteValue, key, name, value});
 }
 
 bool UserStore::deleteValue(const QString &key, const QString &name)
 {
-    Node *node = find(key);
-    if (!node || node->values.erase(fold(name)) == 0)
-        return false;
-    return save();
+    return change({Change::DeleteValue, key, name, {}});
 }
 
 QStringList UserStore::valueNames(const QString &key) const
 {
     QStringList names;
-    if (const Node *node = find(key))
+    if (const Node *node = m_root->find(key))
         for (const auto &[folded, value] : node->values)
             names << value.name;
     return names;

@@ -5,12 +5,21 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 // The per-user settings store: a tree of keys, each holding named string
 // values, kept in one JSON file. Key and value names compare ignoring case
 // and keep the case they were created with. Key paths use "/" (or "\")
 // between levels. Every change is written at once; the file on disk is always
 // either the old or the new one, never a torn mix.
+//
+// Several programs may share the file (a second window started from the file
+// manager is a second program). Each change is made under a lock file to the
+// copy on disk as it is then, so what others wrote is kept: the last writer
+// wins for each value or key it changed, deletes and moves included. Reads
+// see the file as this program last loaded or wrote it. A change that could
+// not be written is kept and tried again with the next one. A file on disk
+// that can't be read is kept aside, never merged.
 class UserStore
 {
 public:
@@ -21,7 +30,7 @@ public:
     static UserStore &user();
 
     QString filePath() const { return m_filePath; }
-    // Set when the file could not be read at load and was kept aside; empty otherwise.
+    // Set when a file on disk could not be read and was kept aside; empty otherwise.
     QString loadProblem() const { return m_loadProblem; }
 
     bool hasKey(const QString &path) const;
@@ -38,14 +47,18 @@ public:
 
 private:
     struct Node;
-    Node *find(const QString &path) const;
-    Node *findOrCreate(const QString &path);
-    void load();
-    bool save();
+    struct Change;
+    enum class FileState { Missing, Read, Unreadable };
+    FileState readFile(std::unique_ptr<Node> &root) const;
+    bool keepAside();
+    bool change(const Change &change);
+    bool mergeFromDisk();
+    bool write();
 
     QString m_filePath;
     QString m_loadProblem;
     std::unique_ptr<Node> m_root;
+    std::vector<Change> m_unwritten; // made here, not yet on disk
 };
 
 // Names of the keys and values the program keeps in the store.

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 // A Wednesday afternoon; weeks start on Monday in the C locale the tests use.
@@ -109,6 +111,7 @@ private slots:
         QTest::newRow("garbage") << QByteArray(4096, '\x5a');
         QTest::newRow("truncated database header") << QByteArray("SQLite format 3\0\x10\x00", 19);
         QTest::newRow("another program's database") << QByteArray();
+        QTest::newRow("damaged schema") << QByteArray("damage");
     }
 
     void unusableFilesAreKeptAside()
@@ -116,7 +119,17 @@ private slots:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString file = dir.filePath("history.sqlite");
-        if (content.isEmpty()) {
+        if (content == "damage") {
+            {
+                HistoryStore ours(file);
+                QVERIFY(ours.recordVisit("http://alpha.test/", "A", kNow));
+            }
+            // The first page's table of tables, past the 100-byte file header.
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            damaged.seek(100);
+            damaged.write(QByteArray(64, '\xff'));
+        } else if (content.isEmpty()) {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
             db.setDatabaseName(file);
             QVERIFY(db.open());
@@ -149,6 +162,66 @@ private slots:
         HistoryStore reopened(file);
         QVERIFY(reopened.loadProblem().isEmpty());
         QCOMPARE(reopened.visitCount(), 1);
+    }
+
+    // Files that can't be opened for a reason other than damage: the user is
+    // told, nothing is moved, and the history is there once the cause goes.
+    void filesInUseAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("locked by another program") << "locked";
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("its folder is a file") << "parent";
+    }
+
+    void filesInUseAreLeftAlone()
+    {
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QString file = dir.filePath("history.sqlite");
+        {
+            HistoryStore earlier(file);
+            QVERIFY(earlier.recordVisits({{"http://a.test/", "A", kNow}, {"http://b.test/", "B", kNow}}));
+        }
+        std::optional<QSqlDatabase> holder;
+        if (cause == "locked") {
+            // Another program in the middle of a long exclusive write.
+            holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            holder->setDatabaseName(file);
+            QVERIFY(holder->open());
+            QSqlQuery hold(*holder);
+            QVERIFY(hold.exec("PRAGMA locking_mode=EXCLUSIVE"));
+            QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(hold.exec("DELETE FROM visits WHERE url = 'http://b.test/'"));
+        } else if (cause == "folder") {
+            file = dir.filePath("folder.sqlite");
+            QVERIFY(QDir(dir.path()).mkdir("folder.sqlite"));
+        } else {
+            QFile plain(dir.filePath("plain"));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            file = dir.filePath("plain/history.sqlite");
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        {
+            HistoryStore store(file);
+            QVERIFY(!store.isOpen());
+            QVERIFY(store.loadProblem().contains(file));
+            QVERIFY(store.loadProblem().contains("left as it is"));
+            QVERIFY(!store.recordVisit("http://c.test/", "C", kNow));
+            QCOMPARE(store.visitCount(), 0);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+        if (holder) {
+            QSqlQuery(*holder).exec("ROLLBACK");
+            holder->close();
+            holder.reset();
+            QSqlDatabase::removeDatabase("holder");
+            HistoryStore afterwards(file);
+            QVERIFY(afterwards.loadProblem().isEmpty());
+            QCOMPARE(afterwards.visitCount(), 2);
+        }
     }
 
     void survivesAKilledWriter()

@@ -2,6 +2,7 @@
 #include "support/IconLibraryWriter.h"
 #include "support/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace IconLibraryWriter;
@@ -206,6 +207,40 @@ private slots:
         const IconLibrary library = IconLibrary::fromBytes(b);
         checkExtractsSafely(library);
         QCOMPARE(extractable(library), expected);
+    }
+
+    // Hostile trees a few MB long whose walk once took a minute: the real
+    // icons listed before the decoys are still found, and promptly.
+    void hostileTreesAreReadPromptly_data()
+    {
+        QTest::addColumn<int>("types");
+        QTest::addColumn<int>("sections");
+        QTest::addColumn<int>("languages");
+        QTest::newRow("65,535 overlapping type directories") << 65533 << 0 << 0;
+        QTest::newRow("languages outside 65,535 sections") << 0 << 65534 << 65000;
+    }
+
+    void hostileTreesAreReadPromptly()
+    {
+        QFETCH(int, types);
+        QFETCH(int, sections);
+        QFETCH(int, languages);
+        const QByteArray bytes = pe(simpleGroups(3), {types, 2 * 1024 * 1024, sections, languages}).bytes;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("24.icl");
+        QVERIFY(writeFile(path, bytes));
+
+        QElapsedTimer timer;
+        timer.start();
+        const IconLibrary library = IconLibrary::load(path);
+        QCOMPARE(library.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const auto icon = library.extract(i);
+            QVERIFY(icon);
+            QCOMPARE(QColor(icon->large.pixel(16, 16)), colorOf(i));
+        }
+        // A hang guard, not a speed goal (bench/icons has that).
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed()) + " ms"));
     }
 };
 

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace IconLibraryWriter {
 
 void put16(QByteArray &b, qint64 at, quint16 v)
@@ -211,11 +213,12 @@ Layout ne(const QList<Group> &groups)
     return layout;
 }
 
-Layout pe(const QList<Group> &groups)
+Layout pe(const QList<Group> &groups, const PeDecoys &decoys)
 {
     const QList<Resource> all = resources(groups);
     constexpr quint32 kSectionAddress = 0x1000;
-    constexpr qint64 kSectionOffset = 0x200;
+    constexpr qint64 kSectionTable = 0x40 + 4 + 20 + 224;
+    const qint64 sectionOffset = (kSectionTable + 40 * (1 + qint64(decoys.sections)) + 0x1FF) / 0x200 * 0x200;
 
     // The resource section: root, one directory per type, one language
     // directory per resource, the data entries, then the data.
@@ -227,9 +230,10 @@ Layout pe(const QList<Group> &groups)
         s.append(entries * 8, '\0');
         return at;
     };
-    const qint64 root = directory(2);
+    const qint64 root = directory(2 + decoys.types);
     QList<qint64> leaves;
     int rootEntry = 0;
+    QList<qint64> languages; // those with decoys
     for (const quint16 type : {kIcon, kGroup}) {
         QList<const Resource *> ofType;
         for (const Resource &r : all)
@@ -240,12 +244,28 @@ Layout pe(const QList<Group> &groups)
         put32(s, root + 16 + rootEntry * 8 + 4, 0x80000000u | quint32(typeDirectory));
         ++rootEntry;
         for (int i = 0; i < ofType.size(); ++i) {
-            const qint64 language = directory(1);
+            const int extra = type == kIcon ? decoys.languages : 0;
+            const qint64 language = directory(1 + extra);
+            if (extra > 0)
+                languages.append(language);
             put32(s, typeDirectory + 16 + i * 8, ofType[i]->id);
             put32(s, typeDirectory + 16 + i * 8 + 4, 0x80000000u | quint32(language));
-            put32(s, language + 16, 0x409);
-            leaves.append(language + 16 + 4);
+            put32(s, language + 16 + extra * 8, 0x409);
+            leaves.append(language + 16 + extra * 8 + 4);
         }
+    }
+    if (decoys.languages > 0) {
+        // One data entry, at an address no section holds, for all the decoys;
+        // only images have them.
+        const qint64 nowhere = s.size();
+        s.append(16, '\0');
+        put32(s, nowhere, 0xFFFFFF00u);
+        put32(s, nowhere + 4, 16);
+        for (const qint64 language : languages)
+            for (int i = 0; i < decoys.languages; ++i) {
+                put32(s, language + 16 + i * 8, quint32(i + 1));
+                put32(s, language + 16 + i * 8 + 4, quint32(nowhere));
+            }
     }
     QList<qint64> dataEntries;
     for (qint64 leaf : leaves) {
@@ -263,14 +283,25 @@ Layout pe(const QList<Group> &groups)
     for (int i = 0; i < ordered.size(); ++i) {
         padTo(s, 4);
         if (ordered[i]->type == kIcon && layout.firstImageData == 0) {
-            layout.firstImageData = kSectionOffset + s.size();
-            layout.firstImageEntry = kSectionOffset + dataEntries[i];
+            layout.firstImageData = sectionOffset + s.size();
+            layout.firstImageEntry = sectionOffset + dataEntries[i];
         }
         if (ordered[i]->type == kGroup && layout.firstGroupData == 0)
-            layout.firstGroupData = kSectionOffset + s.size();
+            layout.firstGroupData = sectionOffset + s.size();
         put32(s, dataEntries[i], kSectionAddress + quint32(s.size()));
         put32(s, dataEntries[i] + 4, quint32(ordered[i]->data.size()));
         s.append(ordered[i]->data);
+    }
+    if (decoys.types > 0) {
+        padTo(s, 8);
+        const qint64 filler = s.size();
+        s.append(decoys.fillerSize, char(0xFF));
+        const qint64 spread = std::max<qint64>(decoys.fillerSize - 16, 0);
+        for (int i = 0; i < decoys.types; ++i) {
+            const qint64 entry = root + 16 + (2 + i) * 8;
+            put32(s, entry, i % 2 ? kGroup : kIcon);
+            put32(s, entry + 4, 0x80000000u | quint32(filler + (qint64(i) * spread / decoys.types & ~qint64(7))));
+        }
     }
     const auto sectionSize = quint32(s.size());
     padTo(s, 0x200);
@@ -281,7 +312,7 @@ Layout pe(const QList<Group> &groups)
     const qint64 coff = b.size();
     b.append(20, '\0');
     put16(b, coff, 0x14C);
-    put16(b, coff + 2, 1);
+    put16(b, coff + 2, quint16(1 + decoys.sections));
     put16(b, coff + 16, 224);
     put16(b, coff + 18, 0x2102);
     const qint64 optional = b.size();
@@ -296,12 +327,25 @@ Layout pe(const QList<Group> &groups)
     put32(b, section + 8, sectionSize);
     put32(b, section + 12, kSectionAddress);
     put32(b, section + 16, quint32(s.size()));
-    put32(b, section + 20, quint32(kSectionOffset));
+    put32(b, section + 20, quint32(sectionOffset));
     put32(b, section + 36, 0x40000040);
-    b.append(kSectionOffset - b.size(), '\0');
-    layout.resourceTable = kSectionOffset + root;
+    // Empty sections above the resources, holding nothing the reader needs.
+    for (int i = 0; i < decoys.sections; ++i) {
+        const qint64 at = b.size();
+        b.append(".bss\0\0\0\0", 8);
+        b.append(32, '\0');
+        put32(b, at + 8, 0x1000);
+        put32(b, at + 12, 0x10000000u + quint32(i) * 0x1000);
+    }
+    b.append(sectionOffset - b.size(), '\0');
+    layout.resourceTable = sectionOffset + root;
     b.append(s);
     return layout;
+}
+
+Layout pe(const QList<Group> &groups)
+{
+    return pe(groups, PeDecoys());
 }
 
 QColor colorOf(int index)

@@ -31,6 +31,22 @@ struct Layout
 
 Layout ne(const QList<Group> &groups);
 Layout pe(const QList<Group> &groups);
+// Hostile additions to a PE library, for tests of the reader's cost.
+struct PeDecoys
+{
+    // Root entries, after the real types, each naming an icon type whose
+    // directory lies somewhere else inside `fillerSize` bytes of 0xFF that
+    // end the resources: directories that overlap one another, each
+    // claiming as many entries as a directory can (2 x 65,535).
+    int types = 0;
+    qint64 fillerSize = 0;
+    // Empty sections after the resource section.
+    int sections = 0;
+    // Languages of each image before its real one, whose data lies outside
+    // every section.
+    int languages = 0;
+};
+Layout pe(const QList<Group> &groups, const PeDecoys &decoys);
 
 // Groups of one 32- and one 16-pixel image each, coloured by index.
 QList<Group> simpleGroups(int count);
