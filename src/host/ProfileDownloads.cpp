@@ -97,7 +97,6 @@ void ProfileDownloads::handle(QWebEngineDownloadRequest *request)
     DownloadOffer offer;
     offer.url = request->url();
     offer.suggestedName = request->downloadFileName();
-    offer.mimeType = request->mimeType();
     offer.view = QWebEngineView::forPage(request->page());
     DownloadAnswer answer;
     emit saveLocationWanted(offer, &answer);

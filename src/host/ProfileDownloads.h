@@ -13,7 +13,6 @@ struct DownloadOffer
 {
     QUrl url;
     QString suggestedName; // from the server's headers or the address
-    QString mimeType;
     QWidget *view = nullptr; // the engine whose page started it, when known
 };
 

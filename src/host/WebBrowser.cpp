@@ -12,7 +12,6 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 // The engine page: reports navigation requests and asks the owning wrapper
 // for a window when a page opens one.
