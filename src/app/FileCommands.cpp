@@ -3,7 +3,6 @@
 #include "PageList.h"
 #include "RecentList.h"
 #include "host/BrowserHost.h"
-#include "host/EngineCommands.h"
 #include "platform/Messages.h"
 
 #include <QDir>
@@ -89,10 +88,31 @@ void FileCommands::Save()
 
 void FileCommands::SavePageAs(int index)
 {
-    m_pages.PageEngine(index)->ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DODEFAULT);
+    TBrowserHost *engine = m_pages.PageEngine(index);
+    QString suggested = engine->LocationName().isEmpty() ? QStringLiteral("page") : engine->LocationName();
+    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString complete = tr("Web Page, complete (*.html *.htm)");
+    const QString archive = tr("Web Archive, single file (*.mhtml *.mht)");
+    QFileDialog dialog(m_window, tr("Save As"), QDir::home().filePath(suggested + QStringLiteral(".html")),
+                       complete + QStringLiteral(";;") + archive);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = dialog.selectedFiles().constFirst();
+        const bool single = dialog.selectedNameFilter() == archive ||
+                            TWebBrowser::pageFormatFor(path) == TWebBrowser::PageFormat::Archive;
+        connect(engine, &TWebBrowser::PageSaved, this, &FileCommands::reportSave, Qt::UniqueConnection);
+        engine->SavePageAs(path, single ? TWebBrowser::PageFormat::Archive : TWebBrowser::PageFormat::Complete);
+    }
     m_recent.AddRecent(m_pages.PageLocation(index));
     m_pages.RebuildTabs();
     m_pages.UpdateCaption();
+}
+
+void FileCommands::reportSave(TWebBrowser *, const QString &path, bool ok, const QString &reason)
+{
+    if (!ok)
+        Messages::error(m_window, tr("The page could not be saved as %1: %2").arg(path, reason));
 }
 
 void FileCommands::SaveAll()

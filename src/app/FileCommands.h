@@ -6,6 +6,7 @@
 class PageList;
 class RecentList;
 class QWidget;
+class TWebBrowser;
 
 // Opening files and addresses into pages, and saving pages.
 class FileCommands : public QObject
@@ -23,6 +24,8 @@ public:
     void Open();                           // the Open dialog
     void OpenRecent(const QString &entry); // a recent-list entry
     void Save();
+    // Asks where and how to save the page, then has its engine save it; a
+    // failed save is reported when the engine gives up.
     void SavePageAs(int index);
     void SaveAll();
 
@@ -36,6 +39,8 @@ signals:
     void allPagesSaved();
 
 private:
+    void reportSave(TWebBrowser *engine, const QString &path, bool ok, const QString &reason);
+
     PageList &m_pages;
     RecentList &m_recent;
     QWidget *m_window;

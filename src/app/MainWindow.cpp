@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DownloadPrompts.h"
 #include "FileCommands.h"
 #include "PageList.h"
 #include "RecentList.h"
@@ -94,7 +95,7 @@ void MainWindow::buildControls()
     m_status = new StatusPanels(this);
     setStatusBar(m_status);
 
-    m_browser01 = new TBrowserHost(m_pageArea);
+    m_browser01 = new TBrowserHost(m_pageArea, &HistoryStore::user());
     m_browser01->ConfigureAsFirstPage();
     m_browser01->Loaded();
 }
@@ -126,6 +127,8 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_recent = new RecentList(m_menu.mniRecent, m_toolBar.mnuRecent, this);
     connect(m_navigation, &Navigation::addressSent, m_recent, &RecentList::AddRecent);
     m_files = new FileCommands(*m_pages, *m_recent, this, this);
+    connect(new DownloadPrompts(this, this), &DownloadPrompts::statusTextChanged, this,
+            [this](const QString &text) { m_status->setText(0, text); });
     KeyboardRouter::Commands keys;
     keys.nextTab = [this] { m_pages->NextTab(); };
     keys.previousTab = [this] { m_pages->PreviousTab(); };

@@ -120,7 +120,7 @@ void PageList::NewPage()
     m_controls.forward->setEnabled(false);
 
     auto page = std::make_unique<TMyBrowser>();
-    auto *engine = new TBrowserHost(m_controls.pageArea);
+    auto *engine = new TBrowserHost(m_controls.pageArea, PageAt(0)->Engine->historyStore());
     page->Engine = engine;
     engine->SetUserInterfaceOptions(ActiveEngine()->UserInterfaceOptions());
     emit pageCreated(engine);

@@ -23,10 +23,11 @@ namespace {
 const QString kCredit = QStringLiteral(" from: https://browser-tavex.invalid/");
 } // namespace
 
-TBrowserHost::TBrowserHost(QWidget *parent)
+TBrowserHost::TBrowserHost(QWidget *parent, HistoryStore *history)
     : TWebBrowser(parent)
     , UserAgent(defaultUserAgent())
     , m_blocker(new ResourceBlocker(this))
+    , m_history(history)
 {
     page()->setUrlRequestInterceptor(m_blocker);
     // User-interface options show from the next document on.
@@ -37,13 +38,12 @@ TBrowserHost::TBrowserHost(QWidget *parent)
     SetDownloadOptions(
         {DownloadControl::DLCTL_DLIMAGES, DownloadControl::DLCTL_VIDEOS, DownloadControl::DLCTL_BGSOUNDS});
     SetUserInterfaceOptions({});
-    // Every page host writes what it finished loading into the history.
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (VisualEffects.TextSize != EngineCommand::kTextSizeMedium)
             ExecWB(EngineCommand::OLECMDID_ZOOM, EngineCommand::OLECMDEXECOPT_DONTPROMPTUSER, VisualEffects.TextSize);
         const QUrl url = page()->url();
-        if (ok && (url.scheme().startsWith(QLatin1String("http")) || url.isLocalFile()))
-            HistoryStore::user().recordVisit(url.toString(), page()->title());
+        if (m_history && ok && (url.scheme().startsWith(QLatin1String("http")) || url.isLocalFile()))
+            m_history->recordVisit(url.toString(), page()->title());
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class HistoryStore;
 class QDialog;
 class QKeyEvent;
 
@@ -12,6 +13,7 @@ class QKeyEvent;
 // option groups that shape how the engine downloads, looks and reacts.
 // The first page (Browser01) is configured by ConfigureAsFirstPage() and runs
 // Loaded(); pages created later keep the constructor's defaults.
+// A host given a history store records there every page it finishes loading.
 class ResourceBlocker;
 
 class TBrowserHost : public TWebBrowser
@@ -19,8 +21,11 @@ class TBrowserHost : public TWebBrowser
     Q_OBJECT
 
 public:
-    explicit TBrowserHost(QWidget *parent = nullptr);
+    explicit TBrowserHost(QWidget *parent = nullptr, HistoryStore *history = nullptr);
     ~TBrowserHost() override;
+
+    // Where this host records its visits; none for a host that keeps no history.
+    HistoryStore *historyStore() const { return m_history; }
 
     // The values the main window's first page carries over the defaults.
     void ConfigureAsFirstPage();
@@ -81,6 +86,7 @@ private:
     void applyUserInterfaceOptions();
 
     ResourceBlocker *m_blocker = nullptr;
+    HistoryStore *m_history = nullptr;
     TDownloadControlOptions m_downloadOptions;
     TUserInterfaceOptions m_userInterfaceOptions;
     uint32_t m_downloadFlags = 0;

@@ -3,18 +3,15 @@
 #include "EngineCommands.h"
 #include "EngineError.h"
 #include "EngineProfile.h"
-#include "platform/Messages.h"
+#include "ProfileDownloads.h"
 #include "platform/ShellNamespace.h"
 #include "platform/UserStore.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 // The engine page: reports navigation requests and asks the owning wrapper
 // for a window when a page opens one.
@@ -76,7 +73,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
             [this](const QString &title) { emit TitleChange(this, title); });
     connect(m_page, &QWebEnginePage::linkHovered, this,
             [this](const QString &link) { emit StatusTextChange(this, link); });
-    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, &TWebBrowser::acceptSaveRequest);
+    ProfileDownloads::instance(); // downloads, and this page's saves, are handled from now on
     watchHistoryAction(QWebEnginePage::Back, EngineCommand::CSC_NAVIGATEBACK);
     watchHistoryAction(QWebEnginePage::Forward, EngineCommand::CSC_NAVIGATEFORWARD);
 }
@@ -197,7 +194,9 @@ QVariant TWebBrowser::ExecWB(int command, int /*option*/, const QVariant &input)
     using namespace EngineCommand;
     switch (command) {
     case OLECMDID_SAVEAS:
-        saveAs();
+        if (input.typeId() != QMetaType::QString)
+            throw EngineError(QStringLiteral("Save As needs the name of the file to save to."));
+        SavePageAs(input.toString(), pageFormatFor(input.toString()));
         break;
     case OLECMDID_REFRESH:
         m_page->triggerAction(QWebEnginePage::Reload);
@@ -238,41 +237,24 @@ QVariant TWebBrowser::ExecWB(int command, int /*option*/, const QVariant &input)
     return {};
 }
 
-void TWebBrowser::saveAs()
+TWebBrowser::PageFormat TWebBrowser::pageFormatFor(const QString &path)
 {
-    QString suggested = m_page->title().isEmpty() ? QStringLiteral("page") : m_page->title();
-    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString complete = tr("Web Page, complete (*.html *.htm)");
-    const QString archive = tr("Web Archive, single file (*.mhtml *.mht)");
-    QFileDialog dialog(window(), tr("Save As"), QDir::home().filePath(suggested + QStringLiteral(".html")),
-                       complete + QStringLiteral(";;") + archive);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst();
-    const bool single = dialog.selectedNameFilter() == archive ||
-                        path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
-                        path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
-    m_pendingSave = {path, single ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
-                                  : QWebEngineDownloadRequest::CompleteHtmlSaveFormat};
-    m_page->triggerAction(QWebEnginePage::SavePage);
+    const bool archive = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive) ||
+                         path.endsWith(QLatin1String(".mhtml"), Qt::CaseInsensitive);
+    return archive ? PageFormat::Archive : PageFormat::Complete;
 }
 
-void TWebBrowser::acceptSaveRequest(QWebEngineDownloadRequest *request)
+void TWebBrowser::SavePageAs(const QString &path, PageFormat format)
 {
-    if (request->page() != m_page || !request->isSavePageDownload() || !m_pendingSave)
+    if (path.trimmed().isEmpty())
+        throw EngineError(QStringLiteral("Save As needs the name of the file to save to."));
+    // The engine must not be sent where it cannot write: it reports a complete
+    // page as saved, and an archive takes the whole program down.
+    if (const QString problem = ProfileDownloads::unwritableReason(path); !problem.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, path, problem] { emit PageSaved(this, path, false, problem); }, Qt::QueuedConnection);
         return;
-    const QFileInfo target(m_pendingSave->path);
-    request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(target.fileName());
-    request->setSavePageFormat(m_pendingSave->format);
-    m_pendingSave.reset();
-    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, request] {
-        if (request->state() == QWebEngineDownloadRequest::DownloadInterrupted)
-            Messages::error(window(), tr("The page could not be saved as %1: %2")
-                                          .arg(QDir(request->downloadDirectory()).filePath(request->downloadFileName()),
-                                               request->interruptReasonString()));
-    });
-    request->accept();
+    }
+    m_page->save(path, format == PageFormat::Archive ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                                     : QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }

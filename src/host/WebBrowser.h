@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QVariant>
-#include <QWebEngineDownloadRequest>
-
 #include <QWebEngineView>
-#include <optional>
 
 class EnginePage;
 
@@ -29,7 +26,17 @@ public:
     void GoSearch();
     void Stop();
     // Runs one of EngineCommand's ids; returns the command's output, if any.
+    // OLECMDID_SAVEAS takes the file to write as input (see SavePageAs).
     QVariant ExecWB(int command, int option, const QVariant &input = {});
+
+    enum class PageFormat {
+        Complete, // the page's HTML, with its resources in a folder beside it
+        Archive,  // one MIME HTML file
+    };
+    // The format a file name asks for: ".mht" and ".mhtml" are archives.
+    static PageFormat pageFormatFor(const QString &path);
+    // Saves the page to path; the outcome, failure included, arrives as PageSaved.
+    void SavePageAs(const QString &path, PageFormat format);
 
     // Properties
     QString LocationURL() const;
@@ -65,6 +72,8 @@ signals:
     void NewWindow2(TWebBrowser *sender, TWebBrowser **target);
     void DownloadBegin(TWebBrowser *sender);
     void DownloadComplete(TWebBrowser *sender);
+    // The end of a SavePageAs: reason says why a save failed.
+    void PageSaved(TWebBrowser *sender, const QString &path, bool ok, const QString &reason);
 
 protected:
     // The page asks to navigate; false keeps it where it is.
@@ -76,17 +85,9 @@ private:
     friend class EnginePage;
     TWebBrowser *requestNewWindow();
     void watchHistoryAction(QWebEnginePage::WebAction action, int command);
-    void saveAs();
-    void acceptSaveRequest(QWebEngineDownloadRequest *request);
 
     EnginePage *m_page = nullptr;
     int m_tag = 0;
     bool m_busy = false;
     bool m_visibleFlag = true;
-    struct PendingSave
-    {
-        QString path;
-        QWebEngineDownloadRequest::SavePageFormat format;
-    };
-    std::optional<PendingSave> m_pendingSave;
 };

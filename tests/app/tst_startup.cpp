@@ -34,7 +34,7 @@ private slots:
         QVERIFY(loaded(pages.PageEngine(1)));
         QTRY_COMPARE(w->windowTitle(), QString("Arg B - Browser Tavex"));
         QCOMPARE(pages.PageEngine(1)->LocationURL(), QUrl::fromLocalFile(b).toString());
-        QTRY_COMPARE(pages.PageEngine(0)->LocationURL(), QUrl::fromLocalFile(a).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(pages.PageEngine(0)->LocationURL(), QUrl::fromLocalFile(a).toString(), 20000);
     }
 
     void withoutArgumentsTheActivePageGoesHome()

@@ -1,4 +1,5 @@
 #include "host/BrowserHost.h"
+#include "platform/HistoryStore.h"
 #include "support/EngineWaits.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
@@ -7,6 +8,7 @@
 #include <QHttpServerResponse>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEngineSettings>
 
 using namespace EngineWaits;
@@ -22,8 +24,6 @@ TDownloadControlOptions without(DownloadControl member)
 }
 
 } // namespace
-
-#include <QSignalSpy>
 
 class TestBrowserHost : public QObject
 {
@@ -187,12 +187,35 @@ private slots:
 
     void navigateUrlIgnoresBlankText()
     {
+        const QString page = QUrl::fromLocalFile(m_files.write("real.html", "Real")).toString();
         TBrowserHost host;
         QSignalSpy before(&host, &TWebBrowser::BeforeNavigate2);
         host.NavigateUrl("  \t ");
         host.NavigateUrl("");
-        host.NavigateUrl("about:blank");
-        QTRY_COMPARE(host.LocationURL(), QString("about:blank"));
+        host.NavigateUrl(page);
+        QTRY_COMPARE(host.LocationURL(), page);
+        QCOMPARE(before.size(), 1); // only the real address was sent
+        QCOMPARE(before.first().at(1).toString(), page);
+    }
+
+    void finishedLoadsGoToTheGivenHistoryOnly()
+    {
+        const QString page = m_files.write("visited.html", "Visited");
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("history.sqlite"));
+        const qint64 userVisits = HistoryStore::user().visitCount();
+        {
+            TBrowserHost withHistory(nullptr, &history);
+            QVERIFY(loadAndWait(withHistory, page));
+            TBrowserHost without;
+            QVERIFY(!without.historyStore());
+            QVERIFY(loadAndWait(without, page));
+        }
+        QCOMPARE(history.visitCount(), 1);
+        const HistoryStore::Period today = history.periods().constFirst();
+        QCOMPARE(history.pages(today, HistoryStore::siteOf(QUrl::fromLocalFile(page).toString())).constFirst().title,
+                 QString("Visited"));
+        QCOMPARE(HistoryStore::user().visitCount(), userVisits);
     }
 };
 

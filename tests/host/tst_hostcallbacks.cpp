@@ -158,17 +158,31 @@ private slots:
         QCOMPARE(any.exec(), int(QDialog::Rejected));
     }
 
+    void scriptErrorsReachTheHandler_data()
+    {
+        QTest::addColumn<bool>("continueScript");
+        QTest::newRow("scripts go on") << true;
+        QTest::newRow("scripts stop") << false;
+    }
+
+    // The error reaches the host while the page goes on, so what the page ran
+    // meanwhile has run; what is guaranteed is what happens once the host has
+    // answered: with ContinueScript false the document runs no more script
+    // (its timer stops ticking), and the next document runs scripts again.
     void scriptErrorsReachTheHandler()
     {
-        const QString page = m_files.write(
-            "error.html", "Errors", "<script>\nnotDefined();\n</script><script>document.title = 'later'</script>");
+        QFETCH(bool, continueScript);
+        const QString page = m_files.write("error.html", "Errors",
+                                           "<script>let n = 0; setInterval(() => document.title = 'tick ' + ++n, "
+                                           "20)</script><script>\nnotDefined();\n</script>");
         TBrowserHost host;
+        host.show(); // a hidden page's timers are slowed down
         QStringList report;
-        host.OnScriptError = [&report](TBrowserHost *, const QString &line, const QString &, const QString &,
-                                       const QString &message, const QString &url, bool &continueScript,
-                                       bool &showDialog) {
+        host.OnScriptError = [&report, continueScript](TBrowserHost *, const QString &line, const QString &,
+                                                       const QString &, const QString &message, const QString &url,
+                                                       bool &continues, bool &showDialog) {
             report = {line, message, url};
-            continueScript = false;
+            continues = continueScript;
             showDialog = false;
         };
         QVERIFY(EngineWaits::loadAndWait(host, page));
@@ -177,6 +191,22 @@ private slots:
         QVERIFY(report.at(1).contains("notDefined"));
         QCOMPARE(report.at(2), QUrl::fromLocalFile(page).toString());
         QVERIFY(!QApplication::activeModalWidget());
+
+        const auto titleHolds = [&host] {
+            const QString title = host.LocationName();
+            QTest::qWait(400);
+            return host.LocationName() == title;
+        };
+        if (continueScript) {
+            QVERIFY(!titleHolds());
+            return;
+        }
+        QVERIFY(QTest::qWaitFor(titleHolds, 10000));
+        QVERIFY(titleHolds());
+
+        const QString next = m_files.write("next.html", "Not Run", "<script>document.title = 'Ran'</script>");
+        QVERIFY(EngineWaits::loadAndWait(host, next));
+        QTRY_COMPARE(host.LocationName(), QString("Ran"));
     }
 
     void refreshCanBeCancelled()

@@ -8,9 +8,7 @@
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 
@@ -118,46 +116,80 @@ private slots:
     void saveAsWritesTheChosenFile_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("format");      // -1: through ExecWB, by the file's extension
         QTest::addColumn<QByteArray>("mark"); // what only that format holds
-        QTest::newRow("complete page") << "saved.html" << 0 << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("single-file archive") << "saved.mht" << 1 << QByteArray("MIME-Version");
-        QTest::newRow("complete page again") << "again.htm" << 0 << QByteArray("<!DOCTYPE html>");
+        const int complete = int(TWebBrowser::PageFormat::Complete);
+        const int archive = int(TWebBrowser::PageFormat::Archive);
+        QTest::newRow("complete page") << "saved.html" << complete << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("single-file archive") << "saved.mht" << archive << QByteArray("MIME-Version");
+        QTest::newRow("archive, whatever the name") << "named.html" << archive << QByteArray("MIME-Version");
+        QTest::newRow("command, .htm") << "again.htm" << -1 << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("command, .MHTML") << "again.MHTML" << -1 << QByteArray("MIME-Version");
     }
 
     void saveAsWritesTheChosenFile()
     {
         QFETCH(QString, fileName);
-        QFETCH(int, filter);
+        QFETCH(int, format);
         QFETCH(QByteArray, mark);
         TWebBrowser engine;
         QVERIFY(loadAndWait(engine, m_pages.write("tosave.html", "To Save", "<p>content to keep</p>")));
         const QString target = m_pages.path(fileName);
         ModalWatcher watcher;
-        watcher.setDialogHandler([&](QWidget *dialog) {
-            auto *files = qobject_cast<QFileDialog *>(dialog);
-            QVERIFY(files);
-            files->selectNameFilter(files->nameFilters().at(filter));
-            // Typed into the file name box, as a user would.
-            files->findChild<QLineEdit *>("fileNameEdit")->setText(target);
-            QMetaObject::invokeMethod(files, "accept");
-        });
-        engine.ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DODEFAULT);
-        QCOMPARE(watcher.dialogCount(), 1);
-        const auto savedText = [&target] {
-            QFile saved(target);
-            return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
-        };
+        QSignalSpy saved(&engine, &TWebBrowser::PageSaved);
+        if (format < 0)
+            engine.ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DONTPROMPTUSER, target);
+        else
+            engine.SavePageAs(target, TWebBrowser::PageFormat(format));
+        QVERIFY(saved.wait(20000));
+        QCOMPARE(saved.first().at(1).toString(), target);
+        QCOMPARE(saved.first().at(2).toBool(), true);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
         // The archive is written quoted-printable; the page's title reads the same in both.
-        QTRY_VERIFY_WITH_TIMEOUT(savedText().contains(mark) && savedText().contains("To Save"), 20000);
+        QVERIFY(text.contains(mark) && text.contains("To Save"));
+        QCOMPARE(watcher.dialogCount() + watcher.messages().size(), 0); // the engine asks and shows nothing
     }
 
-    void cancelledSaveAsWritesNothing()
+    void failedSaveIsReported_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("format");
+        const int complete = int(TWebBrowser::PageFormat::Complete);
+        const int archive = int(TWebBrowser::PageFormat::Archive);
+        // The engine itself reports the first two as saved and dies of the others.
+        QTest::newRow("complete, no such folder") << "no-such-folder/unsaved.html" << complete;
+        QTest::newRow("complete, a file for a folder") << "unsaved.html/inner.html" << complete;
+        QTest::newRow("archive, no such folder") << "no-such-folder/unsaved.mht" << archive;
+        QTest::newRow("archive, a file for a folder") << "unsaved.html/inner.mht" << archive;
+        QTest::newRow("a folder for the file") << "" << archive;
+    }
+
+    void failedSaveIsReported()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, format);
+        TWebBrowser engine;
+        QVERIFY(loadAndWait(engine, m_pages.write("unsaved.html", "Unsaved")));
+        const QString target = fileName.isEmpty() ? m_pages.root() : m_pages.path(fileName);
+        QSignalSpy saved(&engine, &TWebBrowser::PageSaved);
+        engine.SavePageAs(target, TWebBrowser::PageFormat(format));
+        QVERIFY(saved.wait(20000));
+        QCOMPARE(saved.first().at(1).toString(), target);
+        QCOMPARE(saved.first().at(2).toBool(), false);
+        QVERIFY(!saved.first().at(3).toString().isEmpty());
+        QVERIFY(!QFileInfo(target).isFile());
+    }
+
+    void saveAsNeedsAFile()
     {
         TWebBrowser engine;
-        ModalWatcher watcher; // rejects the dialog
-        engine.ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DODEFAULT);
-        QCOMPARE(watcher.dialogCount(), 1);
+        ModalWatcher watcher;
+        QVERIFY_THROWS_EXCEPTION(EngineError,
+                                 engine.ExecWB(EngineCommand::OLECMDID_SAVEAS, EngineCommand::OLECMDEXECOPT_DODEFAULT));
+        QVERIFY_THROWS_EXCEPTION(EngineError, engine.SavePageAs(" ", TWebBrowser::PageFormat::Complete));
+        QCOMPARE(watcher.dialogCount(), 0);
     }
 };
 

@@ -146,7 +146,8 @@ private slots:
             const IconLibrary library = IconLibrary::fromBytes(whole.left(length));
             checkExtractsSafely(library);
             const int now = extractable(library);
-            QVERIFY2(now <= 3, qPrintable(QString::number(length)));
+            // A longer prefix never loses an icon a shorter one had.
+            QVERIFY2(now >= previous && now <= 3, qPrintable(QString::number(length)));
             previous = now;
         }
         QCOMPARE(previous, 3);

@@ -116,7 +116,7 @@ private slots:
     void pagesLoadedAreRecorded()
     {
         const QString page = m_files.write("recorded.html", "Recorded Page");
-        TBrowserHost host;
+        TBrowserHost host(nullptr, &HistoryStore::user());
         QVERIFY(EngineWaits::loadAndWait(host, page));
         const QList<Item> periods = ShellNamespace::children(historyRoot(), HistoryStore::user());
         QVERIFY(!periods.isEmpty());

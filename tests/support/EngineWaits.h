@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QVariant>
 
+#include <memory>
+
 // Waiting on a real engine, always with a bound.
 namespace EngineWaits {
 
@@ -17,18 +19,23 @@ inline bool loadAndWait(TWebBrowser &engine, const QString &url, int timeout = 2
     return done.wait(timeout);
 }
 
-// The value of a script run in the page.
+// The value of a script run in the page. The answer may come after the wait
+// gave up, so it lands in state the callback shares, never in this frame.
 inline QVariant evaluate(TWebBrowser &engine, const QString &script, int timeout = 10000)
 {
-    QVariant result;
-    bool done = false;
-    engine.page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    engine.page()->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, timeout))
+    if (!QTest::qWaitFor([&answer] { return answer->done; }, timeout))
         return QStringLiteral("(no answer)");
-    return result;
+    return answer->value;
 }
 
 } // namespace EngineWaits

@@ -1,0 +1,185 @@
+#include "app/StatusPanels.h"
+#include "platform/HistoryStore.h"
+#include "support/BrowserWindowFixture.h"
+#include "support/DownloadServer.h"
+#include "support/ModalWatcher.h"
+#include "support/PageFolder.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+
+using namespace Fixture;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers a file dialog as a user would: a filter picked, the name typed.
+std::function<void(QWidget *)> typeInto(const QString &path, int filter = -1, QString *offered = nullptr)
+{
+    return [=](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        if (offered)
+            *offered = files->selectedFiles().value(0);
+        if (filter >= 0)
+            files->selectNameFilter(files->nameFilters().at(filter));
+        files->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(files, "accept");
+    };
+}
+
+} // namespace
+
+// What a window writes to disk for the user: pages saved with Save As,
+// downloads, and the history of the pages it shows.
+class TestWindowFiles : public QObject
+{
+    Q_OBJECT
+
+    PageFolder m_files;
+    DownloadServer m_server;
+
+    QStringList written() const
+    {
+        return QDir(m_files.root()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void saveAsWritesTheChosenFileAndFormat_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QByteArray>("mark"); // what only that format holds
+        QTest::newRow("complete page") << "saved.html" << 0 << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("archive filter") << "chosen.html" << 1 << QByteArray("MIME-Version");
+        QTest::newRow("archive by name") << "typed.mht" << 0 << QByteArray("MIME-Version");
+    }
+
+    void saveAsWritesTheChosenFileAndFormat()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, filter);
+        QFETCH(QByteArray, mark);
+        auto w = window();
+        QVERIFY(w->files().OpenAddress(m_files.write("tosave.html", "To Save", "<p>content to keep</p>")));
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        const QString target = m_files.path(fileName);
+        ModalWatcher watcher;
+        watcher.setDialogHandler(typeInto(target, filter));
+        w->files().SavePageAs(w->pages().ActiveTabIndex());
+        QCOMPARE(watcher.dialogCount(), 1);
+        // The archive is written quoted-printable; the page's title reads the same in both.
+        QTRY_VERIFY_WITH_TIMEOUT(contents(target).contains(mark) && contents(target).contains("To Save"), 20000);
+        QVERIFY(watcher.messages().isEmpty());
+    }
+
+    void cancelledSaveAsWritesNothing()
+    {
+        auto w = window();
+        QVERIFY(w->files().OpenAddress(m_files.write("kept.html", "Kept")));
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        const QStringList before = written();
+        ModalWatcher watcher; // rejects the dialog
+        w->files().SavePageAs(w->pages().ActiveTabIndex());
+        QCOMPARE(watcher.dialogCount(), 1);
+        QTest::qWait(500);
+        QCOMPARE(written(), before);
+        QVERIFY(watcher.messages().isEmpty());
+    }
+
+    void failedSaveAsIsReported()
+    {
+        auto w = window();
+        QVERIFY(w->files().OpenAddress(m_files.write("unsaved.html", "Unsaved")));
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        ModalWatcher watcher;
+        watcher.setDialogHandler(typeInto(m_files.path("missing/unsaved.mht")));
+        w->files().SavePageAs(w->pages().ActiveTabIndex());
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.messages().size(), 1, 20000);
+        QVERIFY(watcher.messages().first().contains("could not be saved"));
+        QVERIFY(watcher.messages().first().contains("missing"));
+    }
+
+    void downloadLinksAskWhereAndSave_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("attachment") << "attachment"
+                                    << "report.txt" << DownloadServer::attachmentBytes();
+        QTest::newRow("type no page shows") << "binary"
+                                            << "data.bin" << DownloadServer::binaryBytes();
+    }
+
+    void downloadLinksAskWhereAndSave()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, suggested);
+        QFETCH(QByteArray, bytes);
+        auto w = window();
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        QVERIFY(w->files().OpenAddress(m_server.pageUrl()));
+        QVERIFY(loaded(engine));
+        const QString target = m_files.path("downloaded-" + suggested);
+        QString offered;
+        ModalWatcher watcher;
+        watcher.setDialogHandler(typeInto(target, -1, &offered));
+        engine->page()->runJavaScript(QString("document.getElementById('%1').click()").arg(link));
+        QTRY_COMPARE_WITH_TIMEOUT(contents(target), bytes, 20000);
+        QCOMPARE(watcher.dialogCount(), 1);
+        QCOMPARE(QFileInfo(offered).fileName(), suggested);
+        QTRY_COMPARE(w->statusPanels()->text(0), "Downloaded " + target);
+        QVERIFY(watcher.messages().isEmpty());
+        QCOMPARE(engine->LocationURL(), m_server.pageUrl());
+    }
+
+    void cancelledDownloadWritesNothingAndSaysNothing()
+    {
+        auto w = window();
+        const QStringList before = written();
+        ModalWatcher watcher; // rejects the dialog
+        w->pages().ActiveEngine()->Navigate(m_server.url("/report.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.dialogCount(), 1, 20000);
+        QTest::qWait(500);
+        QCOMPARE(written(), before);
+        QVERIFY(watcher.messages().isEmpty());
+    }
+
+    void failedDownloadIsReported()
+    {
+        auto w = window();
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        QVERIFY(w->files().OpenAddress(m_server.pageUrl()));
+        QVERIFY(loaded(engine));
+        const QString target = m_files.path("broken.bin");
+        ModalWatcher watcher;
+        watcher.setDialogHandler(typeInto(target));
+        engine->page()->runJavaScript("document.getElementById('broken').click()");
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.messages().size(), 1, 30000);
+        QVERIFY(watcher.messages().first().contains(target + " could not be downloaded"));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void everyPageRecordsIntoTheUsersHistory()
+    {
+        auto w = window();
+        const qint64 before = HistoryStore::user().visitCount();
+        QVERIFY(w->files().OpenAddress(m_files.write("first.html", "First")));
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        w->pages().NewPage();
+        QVERIFY(w->files().OpenAddress(m_files.write("second.html", "Second")));
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        QCOMPARE(w->pages().PageCount(), 2);
+        QTRY_COMPARE(HistoryStore::user().visitCount(), before + 2);
+    }
+};
+
+TAVEX_TEST_MAIN(TestWindowFiles)
+#include "tst_windowfiles.moc"
