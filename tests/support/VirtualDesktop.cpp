@@ -69,16 +69,22 @@ VirtualDesktop::VirtualDesktop()
     m_server->start(findTool(QStringLiteral("Xvfb")),
                     {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // The server is up once it answers, not when its socket appears.
     if (!m_server->waitForStarted() ||
-        !waitFor([this] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1)); }, 10000)) {
+        !waitFor([this] { return !tool(QStringLiteral("xprop"), {QStringLiteral("-root")}).isEmpty(); }, 30000)) {
         m_problem = QStringLiteral("Xvfb did not start on %1").arg(m_display);
         return;
     }
-    m_windowManager = std::make_unique<QProcess>();
-    m_windowManager->setProcessEnvironment(environment());
-    m_windowManager->start(findTool(QStringLiteral("openbox")), {});
-    // The window manager is up once it announces a work area.
-    if (!m_windowManager->waitForStarted() || !waitFor([this] { return workArea().isValid(); }, 30000))
+    // The window manager is up once it announces a work area; one that
+    // gave up at start is started again.
+    for (int attempt = 0; attempt < 3 && !workArea().isValid(); ++attempt) {
+        m_windowManager = std::make_unique<QProcess>();
+        m_windowManager->setProcessEnvironment(environment());
+        m_windowManager->start(findTool(QStringLiteral("openbox")), {});
+        if (m_windowManager->waitForStarted())
+            waitFor([this] { return workArea().isValid() || m_windowManager->waitForFinished(0); }, 30000);
+    }
+    if (!workArea().isValid())
         m_problem = QStringLiteral("openbox did not start on %1").arg(m_display);
 }
 
