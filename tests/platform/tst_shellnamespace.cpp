@@ -1,5 +1,6 @@
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
+#include "host/EngineError.h"
 #include "platform/HistoryStore.h"
 #include "platform/ItemIdList.h"
 #include "platform/ShellNamespace.h"
@@ -74,6 +75,30 @@ private slots:
         QVERIFY(!IsFolder(pages.first()));
         QCOMPARE(ParsingNameOfList(pages.first().idList), QString("http://alpha.test/one"));
         QCOMPARE(ParsingNameOfList(sites.first().idList), QString());
+    }
+
+    // A history address too long for an item's count is listed, with no list to
+    // navigate by, rather than with a list that names something else.
+    void aHistoryAddressTooLongForAnItem()
+    {
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("h.sqlite"));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString prefix = "http://alpha.test/?";
+        const QString fits = prefix + QString(ItemIdList::kMaxPayloadSize - prefix.size(), 'a');
+        const QString tooLong = prefix + QString(65556 - prefix.size(), 'b');
+        history.recordVisit(fits, "Fits", now);
+        history.recordVisit(tooLong, "Too long", now);
+        const QList<Item> periods = ShellNamespace::children(historyRoot(), history, now);
+        const QList<Item> pages =
+            ShellNamespace::children(ShellNamespace::children(periods.first(), history, now).first(), history, now);
+        QCOMPARE(displayNames(pages), QStringList({"Fits", "Too long"}));
+        QCOMPARE(ParsingNameOfList(pages.at(0).idList), fits);
+        QCOMPARE(ItemIdList::Items(pages.at(0).idList).size(), 4);
+        QVERIFY(pages.at(1).idList.isNull());
+        QCOMPARE(ParsingName(pages.at(1)), tooLong);
+        TBrowserHost host;
+        QVERIFY_THROWS_EXCEPTION(EngineError, host.NavigateItemIdList(pages.at(1).idList));
     }
 
     void navigateAnItemList()
