@@ -8,6 +8,7 @@
 #include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
+#include "widgets/AddFavoriteDialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -128,6 +129,38 @@ private slots:
 
         watcher.setDialogHandler([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
         QCOMPARE(BrowserUtilities::AddToFavorites("http://127.0.0.1/x", "X"), QString());
+    }
+
+    // A file name holds 255 bytes: long titles in any script are cut to whole
+    // characters with room for a number, and both favorites are written.
+    void longTitlesFitAFileName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        const QString cjk = QString::fromUtf8("\u6f22");                // 3 bytes
+        const QString face = QString::fromUtf8("\U0001F600");           // 4 bytes, a surrogate pair
+        const QString flag = QString::fromUtf8("\U0001F1EF\U0001F1F5"); // 8 bytes, one character
+        QTest::newRow("100 CJK characters") << cjk.repeated(100) << cjk.repeated(81);
+        QTest::newRow("emoji after one letter") << "a" + face.repeated(70) << "a" + face.repeated(60);
+        QTest::newRow("flags") << flag.repeated(40) << flag.repeated(30);
+        QTest::newRow("Latin") << QString(300, 'L') << QString(243, 'L');
+        QTest::newRow("short") << "Short"
+                               << "Short";
+    }
+
+    void longTitlesFitAFileName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(AddFavoriteDialog::fileNameFor(title), name);
+        ModalWatcher watcher;
+        watcher.setDialogHandler([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        const QString first = BrowserUtilities::AddToFavorites("http://127.0.0.1/page", title);
+        const QString second = BrowserUtilities::AddToFavorites("http://127.0.0.1/page", title);
+        QCOMPARE(QFileInfo(first).fileName(), name + ".url");
+        QCOMPARE(QFileInfo(second).fileName(), name + " (2).url");
+        QCOMPARE(BrowserUtilities::ReadShortcutUrl(second), QString("http://127.0.0.1/page"));
+        QVERIFY(QFile::remove(first) && QFile::remove(second));
     }
 
     void clearHistoryEmptiesTheStore()
