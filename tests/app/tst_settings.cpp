@@ -173,7 +173,9 @@ private slots:
             w->recent().AddRecent("/pages/one.html");
             w->recent().AddRecent("/pages/two\n[Settings]\nFullScreen=1.html");
             w->menu().mniStatusbar->trigger();
+            ModalWatcher watcher;
             w->close();
+            QCOMPARE(watcher.messages(), QStringList()); // nothing to report: the rest was saved
         }
         const ProfileFile saved(settingsFile());
         QCOMPARE(saved.readString("Recent", "File0"), QString());
