@@ -53,6 +53,9 @@ void RecentList::setEntry(int slot, const QString &entry)
 
 void RecentList::AddRecent(const QString &entry)
 {
+    // Nothing to open again: a page without a location, saved, gives one.
+    if (entry.isEmpty())
+        return;
     int top = kSlots - 1;
     for (int i = 0; i < kSlots; ++i) {
         if (isShown(i) && this->entry(i) == entry) {

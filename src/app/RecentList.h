@@ -21,6 +21,7 @@ public:
 
     RecentList(QMenu *fileRecent, QMenu *openDropDown, QObject *parent = nullptr);
 
+    // Puts entry at the top; an empty entry is not added.
     void AddRecent(const QString &entry);
     // The entry of a slot, exactly as it was added; empty for an unused slot.
     QString entry(int slot) const;

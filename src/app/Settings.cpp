@@ -56,6 +56,19 @@ std::vector<OptionCheck> optionChecks(const MainMenu &m)
             {QStringLiteral("mniDisableActiveX"), m.mniDisableActiveX, false}};
 }
 
+// A style name or recent entry the file cannot hold (a file name with a line
+// break, say) is stored empty, which reads as none; every other setting is
+// still saved.
+void writeOrClear(ProfileFile &file, const QString &section, const QString &key, const QString &value)
+{
+    try {
+        file.writeString(section, key, value);
+    } catch (const ProfileFile::RefusedWrite &refused) {
+        qWarning("%s", refused.what());
+        file.writeString(section, key, QString());
+    }
+}
+
 } // namespace
 
 Settings::Settings(const Controls &controls, WindowState &state, QObject *parent)
@@ -144,10 +157,10 @@ void Settings::SaveSettings(const QString &name, Mode mode)
     ProfileFile file(fileFor(name, mode));
     file.holdWrites();
     if (mode == Mode::SettingsFile) {
-        file.writeString(kForm, QStringLiteral("StyleName"), CurrentStyleName);
+        writeOrClear(file, kForm, QStringLiteral("StyleName"), CurrentStyleName);
         for (int i = 0; i < RecentList::kSlots; ++i)
             if (m_controls.recent->isShown(i))
-                file.writeString(kRecent, QStringLiteral("File%1").arg(i), m_controls.recent->entry(i));
+                writeOrClear(file, kRecent, QStringLiteral("File%1").arg(i), m_controls.recent->entry(i));
     }
     // Full screen is recorded with the bounds it will come back to.
     const QRect bounds = modes.FullScreenOn() && modes.SavedBounds().isValid() ? modes.SavedBounds() : modes.bounds();

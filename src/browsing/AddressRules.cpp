@@ -49,6 +49,17 @@ QString searchPrefix()
     return QStringLiteral("http://") + host + QStringLiteral("/?q=");
 }
 
+QString withoutControls(const QString &text)
+{
+    QString kept = text;
+    kept.removeIf([](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+    return kept;
+}
+
 QString trimmed(const QString &text)
 {
     qsizetype begin = 0;

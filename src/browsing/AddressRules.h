@@ -8,6 +8,10 @@ namespace AddressRules {
 // "http://" + the search host + "/?q=". The host lives in the user store.
 QString searchPrefix();
 
+// Typed or pasted text without its control characters: line breaks, tabs
+// and the like are dropped, so an address is always one line of text.
+QString withoutControls(const QString &text);
+
 // The text trimmed of leading and trailing control characters and blanks.
 QString trimmed(const QString &text);
 

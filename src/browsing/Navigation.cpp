@@ -49,7 +49,7 @@ void Navigation::GoToAddress()
     page->Progress = 0;
     m_pages.RepaintTabs();
 
-    const QString text = AddressRules::trimmed(m_addressBox->currentText());
+    const QString text = AddressRules::trimmed(AddressRules::withoutControls(m_addressBox->currentText()));
     m_addressBox->setEditText(text);
     if (text.isEmpty())
         return;

@@ -91,6 +91,8 @@ QByteArray FromItems(const QList<QByteArray> &payloads)
 {
     QByteArray list("");
     for (const QByteArray &payload : payloads) {
+        if (payload.size() > kMaxPayloadSize)
+            return {};
         char count[kCountSize];
         qToLittleEndian<quint16>(quint16(payload.size() + kCountSize), count);
         list.append(count, kCountSize).append(payload);

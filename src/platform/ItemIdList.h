@@ -10,6 +10,9 @@
 // small to hold itself, ends the list there.
 namespace ItemIdList {
 
+// The largest payload an item holds: its count, 16 bits, includes itself.
+constexpr qsizetype kMaxPayloadSize = 0xFFFF - 2;
+
 // Offset of the item after the one at offset, or -1 at the end of the list.
 qsizetype NextItem(const QByteArray &list, qsizetype offset);
 // Bytes the list takes: the items' counts plus the 2-byte terminator; 0 for none.
@@ -23,7 +26,8 @@ QByteArray CloneItemList(const QByteArray &list);
 QByteArray ConcatItemLists(const QByteArray &first, const QByteArray &second);
 // The payloads of a list's items, in order.
 QList<QByteArray> Items(const QByteArray &list);
-// A list made of these items' payloads (for building lists in code and tests).
-QByteArray FromItems(const QList<QByteArray> &payloads);
+// A list made of these items' payloads; none (a null QByteArray) when a
+// payload is longer than kMaxPayloadSize, which no count can say.
+[[nodiscard]] QByteArray FromItems(const QList<QByteArray> &payloads);
 
 } // namespace ItemIdList

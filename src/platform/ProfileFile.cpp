@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Larger files are not profiles; they read as empty.
@@ -42,7 +44,90 @@ QString keyOf(const QString &line)
     return key.isEmpty() || key.startsWith(QLatin1Char(';')) ? QString() : key;
 }
 
+// Characters no name or value may hold: line breaks and every other control
+// character, and the Unicode line and paragraph separators that some
+// readers also break lines at.
+bool hasControl(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
+bool hasOuterBlanks(const QString &text)
+{
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+// Why a section name would not read back as written; empty when it would.
+QString sectionFault(const QString &section)
+{
+    if (section.isEmpty())
+        return QStringLiteral("the section name is empty");
+    if (hasControl(section))
+        return QStringLiteral("the section name holds a line break or another control character");
+    if (hasOuterBlanks(section))
+        return QStringLiteral("the section name begins or ends with a blank");
+    if (section.contains(QLatin1Char(']')))
+        return QStringLiteral("the section name holds \"]\"");
+    if (!QStringView(section).isValidUtf16())
+        return QStringLiteral("the section name is not valid text");
+    return {};
+}
+
+QString keyFault(const QString &key)
+{
+    if (key.isEmpty())
+        return QStringLiteral("the key is empty");
+    if (hasControl(key))
+        return QStringLiteral("the key holds a line break or another control character");
+    if (hasOuterBlanks(key))
+        return QStringLiteral("the key begins or ends with a blank");
+    if (key.contains(QLatin1Char('=')))
+        return QStringLiteral("the key holds \"=\"");
+    if (key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('[')))
+        return QStringLiteral("the key begins with \"%1\"").arg(key.front());
+    if (!QStringView(key).isValidUtf16())
+        return QStringLiteral("the key is not valid text");
+    return {};
+}
+
+QString valueFault(const QString &value)
+{
+    if (hasControl(value))
+        return QStringLiteral("the value holds a line break or another control character");
+    if (value.size() > ProfileFile::kMaxValueLength)
+        return QStringLiteral("the value is longer than %1 characters").arg(ProfileFile::kMaxValueLength);
+    if (!QStringView(value).isValidUtf16())
+        return QStringLiteral("the value is not valid text");
+    return {};
+}
+
+// The value as it goes into its line: in double quotes when the reader would
+// otherwise take off its outer blanks or quotes.
+QString valueText(const QString &value)
+{
+    const bool quoted = value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+    if (hasOuterBlanks(value) || quoted)
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
 } // namespace
+
+ProfileFile::RefusedWrite::RefusedWrite(const QString &fileName, const QString &section, const QString &key,
+                                        const QString &reason)
+    : std::invalid_argument(
+          QStringLiteral("Refused to write [%1] %2 to %3: %4").arg(section, key, fileName, reason).toStdString())
+{
+}
 
 ProfileFile::WriteError::WriteError(const QString &fileName)
     : std::runtime_error(QStringLiteral("Unable to write to %1").arg(fileName).toStdString())
@@ -127,9 +212,17 @@ bool ProfileFile::readBool(const QString &section, const QString &key, bool fall
     return readInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
+void ProfileFile::checkWritable(const QString &section, const QString &key, const QString &value) const
+{
+    for (const QString &fault : {sectionFault(section), keyFault(key), valueFault(value)})
+        if (!fault.isEmpty())
+            throw RefusedWrite(m_fileName, section, key, fault);
+}
+
 void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const QString line = key + QLatin1Char('=') + value;
+    checkWritable(section, key, value);
+    const QString line = key + QLatin1Char('=') + valueText(value);
     const Position at = find(section, key);
     if (at.keyLine >= 0) {
         m_lines[at.keyLine] = line;

@@ -15,6 +15,13 @@
 //
 // Every write rewrites the file through a temporary file and a rename, so
 // the file on disk is always whole: the old one or the new one.
+//
+// What is written reads back exactly as written, or is refused: a section,
+// key or value holding a line break or another control character, a key
+// that would read as a comment, a section or another key, and a value
+// longer than the reader takes are refused with a RefusedWrite, and the
+// file is left as it was. A value with blanks at either end, or in quotes,
+// is written in double quotes, which the reader removes.
 class ProfileFile
 {
 public:
@@ -25,6 +32,14 @@ public:
     {
     public:
         explicit WriteError(const QString &fileName);
+    };
+
+    // A section, key or value that cannot be written so that it reads back:
+    // "Refused to write <section>/<key> to <file>: <reason>".
+    class RefusedWrite : public std::invalid_argument
+    {
+    public:
+        RefusedWrite(const QString &fileName, const QString &section, const QString &key, const QString &reason);
     };
 
     explicit ProfileFile(const QString &fileName);
@@ -57,6 +72,7 @@ private:
         int lastLine = -1;    // the section's last key or header line
     };
     Position find(const QString &section, const QString &key) const;
+    void checkWritable(const QString &section, const QString &key, const QString &value) const;
     void save() const;
 
     QString m_fileName;

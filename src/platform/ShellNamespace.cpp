@@ -23,10 +23,15 @@ bool lessForListing(const Item &a, const Item &b)
     return a.displayName.compare(b.displayName, Qt::CaseInsensitive) < 0;
 }
 
+// None when the parent has none or the segment is too long for an item
+// (a very long address in the history): such an item is listed but has no
+// list to navigate by.
 QByteArray childList(const Item &parent, const QString &segment)
 {
-    return ItemIdList::ConcatItemLists(parent.idList.isNull() ? QByteArray() : parent.idList,
-                                       ItemIdList::FromItems({segment.toUtf8()}));
+    const QByteArray child = ItemIdList::FromItems({segment.toUtf8()});
+    if (parent.idList.isNull() || child.isNull())
+        return {};
+    return ItemIdList::ConcatItemLists(parent.idList, child);
 }
 
 } // namespace

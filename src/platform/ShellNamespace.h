@@ -24,7 +24,7 @@ struct Item
     QString parsingName; // a file path, or a page's address
     QString typeName;
     QString infoTip;
-    QByteArray idList; // its item identifier list from the namespace root
+    QByteArray idList; // its item identifier list from the namespace root; null when too long for one
     // For history items: the period and site they lie in.
     QDateTime periodBegin, periodEnd;
     QString site;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QTextBoundaryFinder>
 
 AddFavoriteDialog::AddFavoriteDialog(const QString &url, const QString &title, QWidget *parent)
     : QDialog(parent)
@@ -44,9 +45,21 @@ QString AddFavoriteDialog::fileNameFor(const QString &title)
     QString name;
     for (const QChar c : title.trimmed())
         name += (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\')) ? QLatin1Char('_') : c;
+    // Cut after the last whole character (a surrogate pair, a letter with its
+    // marks) that keeps the name within its bytes.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype cut = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        bytes += QStringView(name).sliced(cut, next - cut).toUtf8().size();
+        if (bytes > kMaxNameBytes)
+            break;
+        cut = next;
+    }
+    name.truncate(cut);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("Favorite");
-    return name.left(200);
+    return name;
 }
 
 void AddFavoriteDialog::accept()

@@ -16,7 +16,12 @@ public:
 
     // The shortcut file written, once accepted; empty before or on failure.
     QString writtenFile() const { return m_written; }
-    // A file name made from a title: no path separators or control characters.
+    // A file name is at most 255 bytes; a favorite's name leaves room for
+    // " (99999).url" after it.
+    static constexpr qsizetype kMaxNameBytes = 255 - 12;
+
+    // A file name made from a title: no path separators or control
+    // characters, at most kMaxNameBytes bytes in UTF-8.
     static QString fileNameFor(const QString &title);
 
     void accept() override;

@@ -135,7 +135,8 @@ private slots:
     void saveOnlyAsksForPagesWithoutLocation()
     {
         auto w = window();
-        w->files().OpenAddress(m_files.write("located.html", "Located"));
+        const QString located = m_files.write("located.html", "Located");
+        w->files().OpenAddress(located);
         ModalWatcher watcher;
         w->files().Save();
         QCOMPARE(watcher.dialogCount(), 0);
@@ -143,9 +144,11 @@ private slots:
         w->pages().NewPage();
         w->files().Save();
         QCOMPARE(watcher.dialogCount(), 1);
-        // The engine does not say what was chosen: the page's empty location is recorded.
-        QVERIFY(w->recent().isShown(0));
-        QCOMPARE(w->recent().entry(0), QString());
+        // The engine does not say what was chosen, and the page has no location:
+        // no empty entry (one that opens " not found") joins the list.
+        QCOMPARE(entries(w->recent()), QStringList{located});
+        w->recent().AddRecent(QString());
+        QCOMPARE(entries(w->recent()), QStringList{located});
     }
 
     void saveAllVisitsEveryPage()

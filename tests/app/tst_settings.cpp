@@ -1,6 +1,8 @@
 #include "app/Settings.h"
 #include "app/WindowModes.h"
+#include "browsing/AddressRules.h"
 #include "platform/ProfileFile.h"
+#include "platform/UserStore.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/EngineWaits.h"
 #include "support/ModalWatcher.h"
@@ -9,6 +11,7 @@
 #include "widgets/EnterFileNameDialog.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -145,6 +148,51 @@ private slots:
         QCOMPARE(again->recent().entry(1), QString("/pages/one.html"));
         QVERIFY(again->menu().mniDisableJava->isChecked());
         QVERIFY(again->modes().FullScreenOn());
+    }
+
+    // Pasted lines that look like settings reach neither the address nor the file.
+    void pastedLinesStayOutOfTheSettingsFile()
+    {
+        UserStore::user().writeString(StoreKeys::Main, "Search Host", "127.0.0.1:9");
+        {
+            auto w = window();
+            w->recent().AddRecent("/pages/one.html");
+            QApplication::clipboard()->setText("two words\n[Settings]\nFullScreen=1");
+            w->toolBar().mniClipboard->trigger();
+            QCOMPARE(w->recent().entry(0), AddressRules::searchPrefix() + "two+words[Settings]FullScreen=1");
+            w->close();
+        }
+        UserStore::user().deleteValue(StoreKeys::Main, "Search Host");
+        const ProfileFile saved(settingsFile());
+        QCOMPARE(saved.readString("Recent", "File1"), QString("/pages/one.html"));
+        QVERIFY(!saved.readBool("Settings", "FullScreen", true));
+        QVERIFY(saved.readBool("Settings", "StatusBarVisible", false));
+    }
+
+    // A recent file whose name holds a line break is not saved; everything else is.
+    void anEntryTheFileCannotHoldIsLeftOut()
+    {
+        {
+            auto w = windowWith("[Recent]\nFile0=/pages/old.html\n");
+            w->recent().AddRecent("/pages/one.html");
+            w->recent().AddRecent("/pages/two\n[Settings]\nFullScreen=1.html");
+            w->menu().mniStatusbar->trigger();
+            ModalWatcher watcher;
+            w->close();
+            QCOMPARE(watcher.messages(), QStringList()); // nothing to report: the rest was saved
+        }
+        const ProfileFile saved(settingsFile());
+        QCOMPARE(saved.readString("Recent", "File0"), QString());
+        QCOMPARE(saved.readString("Recent", "File1"), QString("/pages/one.html"));
+        QCOMPARE(saved.readString("Recent", "File2"), QString("/pages/old.html"));
+        QVERIFY(!saved.readBool("Settings", "FullScreen", true));
+        QVERIFY(!saved.readBool("Settings", "StatusBarVisible", true));
+        QCOMPARE(saved.readString("Font", "Color"), QString("clWindowText")); // the last key written
+
+        auto again = std::make_unique<MainWindow>();
+        QVERIFY(!again->recent().isShown(0));
+        QCOMPARE(again->recent().entry(1), QString("/pages/one.html"));
+        QCOMPARE(again->recent().entry(2), QString("/pages/old.html"));
     }
 
     void anUnwritableSettingsFileIsReported()

@@ -55,6 +55,29 @@ private slots:
         QVERIFY(prefix.endsWith("/?q="));
     }
 
+    // Pasted text reaches the rules as one line: control characters go first.
+    void controlsAreDropped_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("lines that look like settings") << "two words\n[Settings]\nFullScreen=1"
+                                                       << "two words[Settings]FullScreen=1";
+        QTest::newRow("address broken over lines") << "http://alpha.beta/a/\r\nb.html"
+                                                   << "http://alpha.beta/a/b.html";
+        QTest::newRow("tab, NUL, DEL, NEL") << QString("a\tb") + QChar(0) + QChar(0x7f) + QChar(0x85) + "c"
+                                            << "abc";
+        QTest::newRow("line and paragraph separators") << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) << "ab";
+        QTest::newRow("blanks and letters kept")
+            << QString::fromUtf8(" \u691c\u7d22 \U0001F600 ") << QString::fromUtf8(" \u691c\u7d22 \U0001F600 ");
+    }
+
+    void controlsAreDropped()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QCOMPARE(AddressRules::withoutControls(pasted), kept);
+    }
+
     void trimming()
     {
         QCOMPARE(AddressRules::trimmed(QString("\t  alpha.beta \r\n")), QString("alpha.beta"));

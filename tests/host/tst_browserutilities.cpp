@@ -208,6 +208,20 @@ private slots:
         QCOMPARE(ItemListSize(QByteArray("\x01\x00", 2)), 2);
     }
 
+    // An item's 16-bit count includes itself: a longer payload is refused, never wrapped.
+    void itemIdListBoundary()
+    {
+        using namespace ItemIdList;
+        const QByteArray largest(kMaxPayloadSize, 'x');
+        const QByteArray list = FromItems({"a", largest, "b"});
+        QCOMPARE(Items(list), QList<QByteArray>({"a", largest, "b"}));
+        QCOMPARE(ItemListSize(list), 3 + (kMaxPayloadSize + 2) + 3 + 2);
+
+        QVERIFY(FromItems({"a", largest + 'x'}).isNull());
+        // 65,556 bytes: a 16-bit count would wrap round to 22.
+        QVERIFY(FromItems({QByteArray(65556, 'y')}).isNull());
+    }
+
     void clearCacheEmptiesTheDiskCache()
     {
         QHttpServer server;

@@ -159,6 +159,145 @@ private slots:
         }
     }
 
+    // Whatever is written reads back as written, and leaves the other keys as they were.
+    void writtenValuesReadBack_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty") << "";
+        QTest::newRow("path with blanks") << "/a b/c d.html";
+        QTest::newRow("section-like text") << "[Settings]";
+        QTest::newRow("key-like text") << "FullScreen=1";
+        QTest::newRow("comment-like text") << "; not a comment";
+        QTest::newRow("blanks around") << "  two words ";
+        QTest::newRow("ideographic space at the end") << QString::fromUtf8("\u691c\u7d22\u3000");
+        QTest::newRow("in double quotes") << "\"quoted\"";
+        QTest::newRow("in single quotes") << "'quoted'";
+        QTest::newRow("two quotes") << "\"\"";
+        QTest::newRow("one quote") << "\"";
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600 \U0001F1EF\U0001F1F5");
+        QTest::newRow("longest") << QString(ProfileFile::kMaxValueLength, 'v');
+        QTest::newRow("longest, blanks around") << " " + QString(ProfileFile::kMaxValueLength - 2, 'v') + " ";
+    }
+
+    void writtenValuesReadBack()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[Recent]\nFile0=/a.html\nFile2=/c.html\n[Settings]\nStatusBarVisible=0\n");
+        ProfileFile(path).writeString("Recent", "File1", value);
+        const ProfileFile again(path);
+        QCOMPARE(again.readString("Recent", "File1"), value);
+        QCOMPARE(again.readString("Recent", "File0"), QString("/a.html"));
+        QCOMPARE(again.readString("Recent", "File2"), QString("/c.html"));
+        QCOMPARE(again.readBool("Settings", "StatusBarVisible", true), false);
+        QCOMPARE(again.readBool("Settings", "FullScreen", false), false);
+    }
+
+    // What could not read back as written is refused, and the file stays as it was.
+    void unreadableWritesAreRefused_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        const QString line = "a line break or another control character";
+        QTest::newRow("value with LF: a section inside") << "Recent"
+                                                         << "File1"
+                                                         << "two words\n[Settings]\nFullScreen=1"
+                                                         << "the value holds " + line;
+        QTest::newRow("value with CR") << "Recent"
+                                       << "File1"
+                                       << "a\rFile2=b"
+                                       << "the value holds " + line;
+        QTest::newRow("value with CR LF") << "Recent"
+                                          << "File1"
+                                          << "a\r\n"
+                                          << "the value holds " + line;
+        QTest::newRow("value with tab") << "Recent"
+                                        << "File1"
+                                        << "a\tb"
+                                        << "the value holds " + line;
+        QTest::newRow("value with NUL") << "Recent"
+                                        << "File1" << QString("a") + QChar(0) + "b"
+                                        << "the value holds " + line;
+        QTest::newRow("value with NEL") << "Recent"
+                                        << "File1" << QString("a") + QChar(0x85) + "b"
+                                        << "the value holds " + line;
+        QTest::newRow("value with line separator") << "Recent"
+                                                   << "File1" << QString("a") + QChar(0x2028) + "b"
+                                                   << "the value holds " + line;
+        QTest::newRow("value too long") << "Recent"
+                                        << "File1" << QString(ProfileFile::kMaxValueLength + 1, 'v')
+                                        << "the value is longer than 2047 characters";
+        QTest::newRow("value with a lone surrogate")
+            << "Recent"
+            << "File1" << QString(QChar(0xD83D)) << "the value is not valid text";
+        QTest::newRow("key with LF") << "Recent"
+                                     << "File1\n[Settings]\nFullScreen"
+                                     << "1"
+                                     << "the key holds " + line;
+        QTest::newRow("key with =") << "Recent"
+                                    << "File1=x"
+                                    << "1"
+                                    << "the key holds \"=\"";
+        QTest::newRow("key as a section") << "Recent"
+                                          << "[Settings]"
+                                          << "1"
+                                          << "the key begins with \"[\"";
+        QTest::newRow("key as a comment") << "Recent"
+                                          << ";File1"
+                                          << "1"
+                                          << "the key begins with \";\"";
+        QTest::newRow("key with blanks") << "Recent"
+                                         << " File1"
+                                         << "1"
+                                         << "the key begins or ends with a blank";
+        QTest::newRow("empty key") << "Recent"
+                                   << ""
+                                   << "1"
+                                   << "the key is empty";
+        QTest::newRow("section with LF") << "Recent]\n[Settings"
+                                         << "FullScreen"
+                                         << "1"
+                                         << "the section name holds " + line;
+        QTest::newRow("section with ]") << "Recent] x"
+                                        << "File1"
+                                        << "1"
+                                        << "the section name holds \"]\"";
+        QTest::newRow("section with blanks") << "Recent "
+                                             << "File1"
+                                             << "1"
+                                             << "the section name begins or ends with a blank";
+        QTest::newRow("empty section") << ""
+                                       << "File1"
+                                       << "1"
+                                       << "the section name is empty";
+    }
+
+    void unreadableWritesAreRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QByteArray content = "[Recent]\nFile0=/a.html\n[Settings]\nStatusBarVisible=0\n";
+        const QString path = writeFile(dir, content);
+        ProfileFile file(path);
+        file.holdWrites();
+        file.writeString("Settings", "Wordwrap", "1");
+        try {
+            file.writeString(section, key, value);
+            QFAIL("not refused");
+        } catch (const ProfileFile::RefusedWrite &e) {
+            QCOMPARE(QString(e.what()), QString("Refused to write [%1] %2 to %3: %4").arg(section, key, path, reason));
+        }
+        QCOMPARE(readFile(path), content);
+        // The writes around the refused one are kept.
+        file.commit();
+        QCOMPARE(readFile(path), content + "Wordwrap=1\n");
+    }
+
     void colourText_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,5 +1,6 @@
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
+#include "host/EngineError.h"
 #include "platform/HistoryStore.h"
 #include "platform/ItemIdList.h"
 #include "platform/ShellNamespace.h"
@@ -7,6 +8,7 @@
 #include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
+#include "widgets/AddFavoriteDialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -76,6 +78,30 @@ private slots:
         QCOMPARE(ParsingNameOfList(sites.first().idList), QString());
     }
 
+    // A history address too long for an item's count is listed, with no list to
+    // navigate by, rather than with a list that names something else.
+    void aHistoryAddressTooLongForAnItem()
+    {
+        QTemporaryDir dir;
+        HistoryStore history(dir.filePath("h.sqlite"));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString prefix = "http://alpha.test/?";
+        const QString fits = prefix + QString(ItemIdList::kMaxPayloadSize - prefix.size(), 'a');
+        const QString tooLong = prefix + QString(65556 - prefix.size(), 'b');
+        history.recordVisit(fits, "Fits", now);
+        history.recordVisit(tooLong, "Too long", now);
+        const QList<Item> periods = ShellNamespace::children(historyRoot(), history, now);
+        const QList<Item> pages =
+            ShellNamespace::children(ShellNamespace::children(periods.first(), history, now).first(), history, now);
+        QCOMPARE(displayNames(pages), QStringList({"Fits", "Too long"}));
+        QCOMPARE(ParsingNameOfList(pages.at(0).idList), fits);
+        QCOMPARE(ItemIdList::Items(pages.at(0).idList).size(), 4);
+        QVERIFY(pages.at(1).idList.isNull());
+        QCOMPARE(ParsingName(pages.at(1)), tooLong);
+        TBrowserHost host;
+        QVERIFY_THROWS_EXCEPTION(EngineError, host.NavigateItemIdList(pages.at(1).idList));
+    }
+
     void navigateAnItemList()
     {
         const QString page = m_files.write("listed.html", "Listed");
@@ -103,6 +129,38 @@ private slots:
 
         watcher.setDialogHandler([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
         QCOMPARE(BrowserUtilities::AddToFavorites("http://127.0.0.1/x", "X"), QString());
+    }
+
+    // A file name holds 255 bytes: long titles in any script are cut to whole
+    // characters with room for a number, and both favorites are written.
+    void longTitlesFitAFileName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        const QString cjk = QString::fromUtf8("\u6f22");                // 3 bytes
+        const QString face = QString::fromUtf8("\U0001F600");           // 4 bytes, a surrogate pair
+        const QString flag = QString::fromUtf8("\U0001F1EF\U0001F1F5"); // 8 bytes, one character
+        QTest::newRow("100 CJK characters") << cjk.repeated(100) << cjk.repeated(81);
+        QTest::newRow("emoji after one letter") << "a" + face.repeated(70) << "a" + face.repeated(60);
+        QTest::newRow("flags") << flag.repeated(40) << flag.repeated(30);
+        QTest::newRow("Latin") << QString(300, 'L') << QString(243, 'L');
+        QTest::newRow("short") << "Short"
+                               << "Short";
+    }
+
+    void longTitlesFitAFileName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(AddFavoriteDialog::fileNameFor(title), name);
+        ModalWatcher watcher;
+        watcher.setDialogHandler([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        const QString first = BrowserUtilities::AddToFavorites("http://127.0.0.1/page", title);
+        const QString second = BrowserUtilities::AddToFavorites("http://127.0.0.1/page", title);
+        QCOMPARE(QFileInfo(first).fileName(), name + ".url");
+        QCOMPARE(QFileInfo(second).fileName(), name + " (2).url");
+        QCOMPARE(BrowserUtilities::ReadShortcutUrl(second), QString("http://127.0.0.1/page"));
+        QVERIFY(QFile::remove(first) && QFile::remove(second));
     }
 
     void clearHistoryEmptiesTheStore()
