@@ -31,6 +31,9 @@ int runBrowser(int argc, char **argv)
     BrowserApplication::prepareEnvironment();
     BrowserApplication app(argc, argv);
     MainWindow window(app.arguments().mid(1));
+    // The program ends with its window, whatever its frame was: Qt does not
+    // count a tool window as one that keeps the program running.
+    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     return app.exec();
 }

@@ -270,6 +270,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (!m_state.Closing)
         Messages::runGuarded(this, [this] { FormClose(); });
     event->accept();
+    emit closed();
 }
 
 void MainWindow::mouseDoubleClickEvent(QMouseEvent *event)

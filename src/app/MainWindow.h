@@ -55,6 +55,10 @@ public:
     // True once the start-up message has been handled.
     bool startupHomeHandled() const { return m_startupHomeHandled; }
 
+signals:
+    // The window has closed: the program's work is done.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -1,6 +1,7 @@
 #include "WindowBounds.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,8 +23,22 @@ QRect WindowBounds::bounds() const
     return m_window->geometry().marginsAdded(frame());
 }
 
+QRect WindowBounds::target() const
+{
+    return m_pending.value_or(bounds());
+}
+
 void WindowBounds::setBounds(const QRect &outer)
 {
+    if (m_window->isVisible() && frame().isNull()) {
+        // On the screen without a frame: the window manager is framing it
+        // (again, after full screen or a change of frame). Moving it now
+        // would race with that; the bounds wait until it has, or, where no
+        // frame ever comes, a moment.
+        m_pending = outer;
+        QTimer::singleShot(kFrameWait, this, [this] { fitPending(); });
+        return;
+    }
     apply(outer);
     if (frame().isNull())
         m_pending = outer;
@@ -48,6 +63,12 @@ void WindowBounds::fitPending()
 {
     if (!m_pending)
         return;
+    // Full screen and maximized windows keep the place the window manager
+    // gave them: moving one would end that state.
+    if (m_window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
+        m_pending.reset();
+        return;
+    }
     // Also undoes the toolkit's own fitting of a new window into the screen.
     const QRect outer = *m_pending;
     m_pending.reset();
@@ -69,7 +90,7 @@ bool WindowBounds::eventFilter(QObject *watched, QEvent *event)
             // The window manager has framed the window.
             fitPending();
         }
-    } else if (watched == m_watched && type == QEvent::Expose && m_watched->isExposed()) {
+    } else if (watched == m_watched && type == QEvent::Expose && m_watched->isExposed() && !frame().isNull()) {
         fitPending();
     }
     return QObject::eventFilter(watched, event);

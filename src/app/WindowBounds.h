@@ -24,11 +24,16 @@ public:
 
     QRect bounds() const;
     void setBounds(const QRect &outer);
+    // Where the window is going: bounds still waiting for the frame, or
+    // the present ones.
+    QRect target() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int kFrameWait = 2000; // ms
+
     QMargins frame() const;
     void apply(const QRect &outer);
     void fitPending();

@@ -86,7 +86,12 @@ void WindowModes::setWindowFlag(Qt::WindowType flag, bool on)
     if (window->windowFlags().testFlag(flag) == on)
         return;
     const bool visible = window->isVisible();
-    window->setWindowFlag(flag, on); // the window is hidden by a change of flags
+    const QRect outer = m_bounds->target();
+    // A change of flags hides the window and makes its native window anew;
+    // placed before it is shown again, the new frame goes where the old one
+    // was, as at start.
+    window->setWindowFlag(flag, on);
+    setBounds(outer);
     if (visible)
         window->show();
 }
@@ -104,18 +109,24 @@ void WindowModes::SetFullScreen(bool on)
         m_controls.toolBar->ToolBar->setVisible(false);
         m_controls.status->setVisible(false);
         Taskbar::setVisible(false);
+        // A tool window's frame cannot cover the screen; leaving full screen
+        // gives the frame back as its check mark says.
+        setWindowFlag(Qt::Tool, false);
         window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+        // Asked before the window is on the screen, full screen can be
+        // dropped by the window manager as it first maps the window.
+        m_fullScreenBeforeShown = !window->isVisible();
         m_fullScreenOn = true;
     } else if (m_state.FormReady) {
+        m_fullScreenOn = false;
+        window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+        setBounds(m_savedBounds);
         SetToolWindowMode(m.mniHideCaption->isChecked());
         SetAlwaysOnTop(m.mniAlwaysOnTop->isChecked());
         SetMainMenuVisible(m.mniViewMainMenu->isChecked());
         SetToolBarVisible(m.mniViewToolbar->isChecked());
         m_controls.status->setVisible(m.mniStatusbar->isChecked());
         Taskbar::setVisible(true);
-        window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
-        setBounds(m_savedBounds);
-        m_fullScreenOn = false;
     }
     if (m_state.FormReady && window->isVisible()) {
         window->activateWindow();
@@ -132,7 +143,9 @@ void WindowModes::SetAlwaysOnTop(bool on)
 void WindowModes::SetToolWindowMode(bool on)
 {
     m_controls.menu->mniHideCaption->setChecked(on);
-    setWindowFlag(Qt::Tool, on);
+    // In full screen the frame waits until full screen ends.
+    if (!m_fullScreenOn)
+        setWindowFlag(Qt::Tool, on);
 }
 
 void WindowModes::SetMainMenuVisible(bool on)
@@ -190,6 +203,15 @@ void WindowModes::CopyMainMenuToPopup()
 
 bool WindowModes::eventFilter(QObject *watched, QEvent *event)
 {
+    QMainWindow *window = m_controls.window;
+    if (watched == window && event->type() == QEvent::WindowStateChange && m_fullScreenBeforeShown &&
+        window->isVisible() && !window->windowState().testFlag(Qt::WindowFullScreen)) {
+        m_fullScreenBeforeShown = false;
+        if (m_fullScreenOn)
+            QMetaObject::invokeMethod(
+                window, [window] { window->setWindowState(window->windowState() | Qt::WindowFullScreen); },
+                Qt::QueuedConnection);
+    }
     if (watched == m_controls.window && event->type() == QEvent::Resize) {
         FormResize();
         // Once the layouts have followed, the page's own size is known too.

@@ -78,6 +78,7 @@ private:
     QMenu *m_popup = nullptr;
     WindowBounds *m_bounds = nullptr;
     bool m_fullScreenOn = false;
+    bool m_fullScreenBeforeShown = false;
     QRect m_savedBounds;
     bool m_small = false;
 };

@@ -125,6 +125,88 @@ private slots:
                      expected);
         }
     }
+
+    // Whatever modes the window went through, it comes back to its frame's
+    // place and size to the pixel, and closing it ends the program.
+    void modesKeepTheWindowAndTheProgramEnds_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("always on top on and off") << QByteArray() << QStringList{"view 1", "view 1"};
+        QTest::newRow("tool window on") << QByteArray() << QStringList{"view 2"};
+        QTest::newRow("tool window on and off") << QByteArray() << QStringList{"view 2", "view 2"};
+        QTest::newRow("tool window from the file") << QByteArray("[Settings]\nHideCaption=1\n") << QStringList();
+        QTest::newRow("full screen and back") << QByteArray() << QStringList{"F11", "F11"};
+        QTest::newRow("full screen and back, then tool window")
+            << QByteArray() << QStringList{"F11", "F11", "view 2", "view 2"};
+        QTest::newRow("full screen from the file, then back")
+            << QByteArray("[Settings]\nFullScreen=1\n") << QStringList{"F11"};
+        QTest::newRow("tool window, full screen and back")
+            << QByteArray("[Settings]\nHideCaption=1\n") << QStringList{"F11", "F11"};
+    }
+
+    void modesKeepTheWindowAndTheProgramEnds()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, actions);
+        const QRect bounds(60, 50, 800, 500);
+        writeSettings("[Form]\nLeft=60\nTop=50\nWidth=800\nHeight=500\n" + settings);
+        DesktopBrowser browser(*m_desktop, {m_files.write("modes.html", "Modes")});
+        QVERIFY(browser.waitForWindow());
+        QVERIFY(browser.waitForCaption("Modes - Browser Tavex"));
+        for (const QString &action : actions) {
+            if (action.startsWith("view ")) {
+                // "View": Full Screen, Always on Top, Tool Window Mode.
+                browser.key("alt+v " + QString("Down ").repeated(action.mid(5).toInt()) + "Return");
+            } else {
+                browser.key(action);
+            }
+            QTest::qWait(300);
+            if (!browser.states().contains("FULLSCREEN"))
+                QTRY_COMPARE_WITH_TIMEOUT(browser.outerRect(), bounds, 5000);
+        }
+        browser.closeWithAltF4();
+        QVERIFY2(browser.waitForExit(), "the program was still running after its window closed");
+        QCOMPARE(browser.exitCode(), 0);
+        const ProfileFile saved(settingsFile());
+        QCOMPARE(QRect(saved.readInteger("Form", "Left", 0), saved.readInteger("Form", "Top", 0),
+                       saved.readInteger("Form", "Width", 0), saved.readInteger("Form", "Height", 0)),
+                 bounds);
+    }
+
+    // Every way into full screen gives a window without a frame that covers
+    // the screen, and the window manager knows it.
+    void fullScreenCoversTheScreen_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("pressF11");
+        QTest::newRow("F11") << QByteArray() << true;
+        QTest::newRow("from the file") << QByteArray("[Settings]\nFullScreen=1\n") << false;
+        QTest::newRow("from the file, in tool window mode")
+            << QByteArray("[Settings]\nFullScreen=1\nHideCaption=1\n") << false;
+        QTest::newRow("F11 in tool window mode") << QByteArray("[Settings]\nHideCaption=1\n") << true;
+    }
+
+    void fullScreenCoversTheScreen()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, pressF11);
+        writeSettings("[Form]\nLeft=60\nTop=50\nWidth=800\nHeight=500\n" + settings);
+        DesktopBrowser browser(*m_desktop, {m_files.write("full.html", "Full")});
+        QVERIFY(browser.waitForWindow());
+        QVERIFY(browser.waitForCaption("Full - Browser Tavex"));
+        if (pressF11)
+            browser.key("F11");
+        QTRY_VERIFY_WITH_TIMEOUT(browser.states().contains("FULLSCREEN"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.clientRect(), QRect(0, 0, 1280, 800), 5000);
+        QCOMPARE(browser.frameExtents(), QMargins());
+        // One F11 leaves it.
+        browser.key("F11");
+        QTRY_COMPARE_WITH_TIMEOUT(browser.outerRect(), QRect(60, 50, 800, 500), 5000);
+        QVERIFY(!browser.states().contains("FULLSCREEN"));
+        browser.closeWithAltF4();
+        QVERIFY(browser.waitForExit());
+    }
 };
 
 TAVEX_TEST_MAIN(TestDesktop)

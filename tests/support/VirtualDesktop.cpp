@@ -77,9 +77,12 @@ VirtualDesktop::VirtualDesktop()
     }
     // The window manager is up once it announces a work area; one that
     // gave up at start is started again.
-    for (int attempt = 0; attempt < 3 && !workArea().isValid(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !workArea().isValid(); ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(500);
         m_windowManager = std::make_unique<QProcess>();
         m_windowManager->setProcessEnvironment(environment());
+        m_windowManager->setProcessChannelMode(QProcess::ForwardedChannels);
         m_windowManager->start(findTool(QStringLiteral("openbox")), {});
         if (m_windowManager->waitForStarted())
             waitFor([this] { return workArea().isValid() || m_windowManager->waitForFinished(0); }, 30000);

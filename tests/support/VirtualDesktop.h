@@ -58,7 +58,7 @@ public:
     QRect outerRect() { return clientRect().marginsAdded(frameExtents()); }
     // The window manager's state atoms (_NET_WM_STATE_…), without the prefix.
     QStringList states();
-    // Keys as xdotool names them ("ctrl+n", "Return"), and typed text.
+    // Keys as xdotool names them ("ctrl+n", "alt+v Down Return"), and typed text.
     void key(const QString &keys);
     void type(const QString &text);
     void closeWithAltF4();
