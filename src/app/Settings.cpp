@@ -101,6 +101,16 @@ void Settings::applyBounds(ProfileFile &file)
         bounds.moveLeft(0);
     if (bounds.top() > work.height())
         bounds.moveTop(0);
+    // And likewise from the other side: a window too small to use, or so far
+    // left or up that none of its title bar is on the work area, is brought
+    // back, so the user can always reach it with the mouse.
+    constexpr int kSmallest = 200;
+    bounds.setWidth(std::max(bounds.width(), kSmallest));
+    bounds.setHeight(std::max(bounds.height(), kSmallest));
+    if (qint64(bounds.left()) + bounds.width() < kSmallest)
+        bounds.moveLeft(0);
+    if (bounds.top() < -4)
+        bounds.moveTop(0);
     m_controls.modes->setBounds(bounds);
 }
 
@@ -151,7 +161,6 @@ void Settings::SaveSettings(const QString &name, Mode mode)
 {
     const MainMenu &m = *m_controls.menu;
     const WindowModes &modes = *m_controls.modes;
-    const QMainWindow *window = m_controls.window;
     if (mode == Mode::StyleFile)
         CurrentStyleName = name;
     ProfileFile file(fileFor(name, mode));
@@ -179,13 +188,14 @@ void Settings::SaveSettings(const QString &name, Mode mode)
     file.writeBool(kSettings, QStringLiteral("FullScreen"), modes.FullScreenOn());
     for (const OptionCheck &option : optionChecks(m))
         file.writeBool(kOptions, option.key, option.action->isChecked());
-    const QFont font = window->font();
-    file.writeString(kFont, QStringLiteral("Name"), font.family());
-    file.writeInteger(kFont, QStringLiteral("Size"), font.pointSize());
-    file.writeBool(kFont, QStringLiteral("IsBold"), font.bold());
-    file.writeBool(kFont, QStringLiteral("IsItalic"), font.italic());
-    file.writeBool(kFont, QStringLiteral("IsUnderline"), font.underline());
-    file.writeBool(kFont, QStringLiteral("IsStrikeout"), font.strikeOut());
+    // The window keeps the desktop's font; the files carry the font other
+    // copies of the program were made with, which nothing here changes.
+    file.writeString(kFont, QStringLiteral("Name"), QStringLiteral("MS Sans Serif"));
+    file.writeInteger(kFont, QStringLiteral("Size"), 8);
+    file.writeBool(kFont, QStringLiteral("IsBold"), false);
+    file.writeBool(kFont, QStringLiteral("IsItalic"), false);
+    file.writeBool(kFont, QStringLiteral("IsUnderline"), false);
+    file.writeBool(kFont, QStringLiteral("IsStrikeout"), false);
     file.writeString(kFont, QStringLiteral("Color"), QStringLiteral("clWindowText"));
     file.writeString(kBackground, QStringLiteral("Color"), QStringLiteral("clBtnFace"));
     file.commit();

@@ -78,26 +78,32 @@ private slots:
 
     void boundsAreClamped_data()
     {
-        QTest::addColumn<int>("left");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("leftAfter");
-        QTest::addColumn<int>("widthAfter");
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QRect>("loaded");
         const int w = workArea().width();
-        QTest::newRow("too wide") << 10 << 5000 << 10 << w + 8;
-        QTest::newRow("beyond the right edge") << w + 20 << 300 << 0 << 300;
-        QTest::newRow("at the right edge") << w << 300 << w << 300;
+        const int h = workArea().height();
+        QTest::newRow("too wide") << QRect(10, 20, 5000, 300) << QRect(10, 20, w + 8, 300);
+        QTest::newRow("beyond the right edge") << QRect(w + 20, 20, 300, 300) << QRect(0, 20, 300, 300);
+        QTest::newRow("at the right edge") << QRect(w, 20, 300, 300) << QRect(w, 20, 300, 300);
+        QTest::newRow("beyond the bottom edge") << QRect(10, 0x7FFFFFFF, 300, 300) << QRect(10, 0, 300, 300);
+        QTest::newRow("far left") << QRect(-99999, 20, 300, 300) << QRect(0, 20, 300, 300);
+        QTest::newRow("title bar above the screen") << QRect(10, -30, 300, 300) << QRect(10, 0, 300, 300);
+        QTest::newRow("no size") << QRect(10, 20, 0, -50) << QRect(10, 20, 200, 200);
+        QTest::newRow("too tall") << QRect(10, 20, 300, 9000) << QRect(10, 20, 300, h + 8);
     }
 
     void boundsAreClamped()
     {
-        QFETCH(int, left);
-        QFETCH(int, width);
-        QFETCH(int, leftAfter);
-        QFETCH(int, widthAfter);
-        auto w = windowWith(QString("[Form]\nTop=20\nLeft=%1\nWidth=%2\nHeight=300\n").arg(left).arg(width).toUtf8());
+        QFETCH(QRect, stored);
+        QFETCH(QRect, loaded);
+        auto w = windowWith(QString("[Form]\nTop=%1\nLeft=%2\nWidth=%3\nHeight=%4\n")
+                                .arg(stored.top())
+                                .arg(stored.left())
+                                .arg(stored.width())
+                                .arg(stored.height())
+                                .toUtf8());
         // The bounds are the outer rectangle, frame included.
-        QCOMPARE(w->frameGeometry().left(), leftAfter);
-        QCOMPARE(w->frameGeometry().width(), widthAfter);
+        QCOMPARE(w->frameGeometry(), loaded);
         QVERIFY(!w->modes().SmallIcons()); // a file without the key: large icons
     }
 
@@ -142,6 +148,10 @@ private slots:
         QCOMPARE(saved.readInteger("Form", "Width", 0), 500); // the bounds from before full screen
         QCOMPARE(saved.readString("Recent", "File0"), QString("/pages/t&wo.html"));
         QCOMPARE(saved.readString("Form", "StyleName"), QString("Untitled"));
+        // The font the files have always carried, whatever the desktop's is.
+        QCOMPARE(saved.readString("Font", "Name"), QString("MS Sans Serif"));
+        QCOMPARE(saved.readInteger("Font", "Size", 0), 8);
+        QCOMPARE(saved.readString("Background", "Color"), QString("clBtnFace"));
 
         auto again = std::make_unique<MainWindow>();
         QCOMPARE(again->recent().entry(0), QString("/pages/t&wo.html"));
