@@ -7,6 +7,7 @@
 #include "browsing/EventTrace.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class EngineEvents;
 class FileCommands;
@@ -49,7 +50,6 @@ public:
     QComboBox *addressBox() const { return m_urls; }
     TabStrip *tabStrip() const { return m_tabs; }
     StatusPanels *statusPanels() const { return m_status; }
-    TBrowserHost *firstEngine() const { return m_browser01; }
     QWidget *historyPanel() const { return m_historyPanel; }
     QWidget *historySplitterHandle() const;
     // True once the start-up message has been handled.
@@ -83,7 +83,9 @@ private:
     QWidget *m_historyPanel = nullptr;
     TabStrip *m_tabs = nullptr;
     StatusPanels *m_status = nullptr;
-    TBrowserHost *m_browser01 = nullptr;
+    // The engine the window is made with; page 0 owns it, and it goes when
+    // that page is closed.
+    QPointer<TBrowserHost> m_browser01;
     PageList *m_pages = nullptr;
     Navigation *m_navigation = nullptr;
     EngineEvents *m_events = nullptr;

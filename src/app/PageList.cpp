@@ -85,7 +85,8 @@ int PageList::ActiveTabIndex() const
 
 TBrowserHost *PageList::ActiveEngine() const
 {
-    return PageEngine(ActiveTabIndex());
+    const int active = ActiveTabIndex();
+    return active < 0 || active >= PageCount() ? nullptr : PageEngine(active);
 }
 
 bool PageList::Closing() const

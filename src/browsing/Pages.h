@@ -12,6 +12,7 @@ public:
     virtual int PageCount() const = 0;
     virtual TMyBrowser *PageAt(int index) const = 0;
     virtual int ActiveTabIndex() const = 0;
+    // Null while no tab is selected (only while the window is being made).
     virtual TBrowserHost *ActiveEngine() const = 0;
     virtual bool Closing() const = 0;
 
