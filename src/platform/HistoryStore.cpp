@@ -1,5 +1,7 @@
 #include "HistoryStore.h"
 
+#include "SetAside.h"
+
 #include "AppFolders.h"
 
 #include <QFile>
@@ -152,12 +154,8 @@ void HistoryStore::keepAside(const QString &reason)
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
     }
-    const QString stem = m_filePath + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = stem + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(m_filePath, aside)) {
+    const QString aside = setAside(m_filePath);
+    if (aside.isEmpty()) {
         m_loadProblem = QStringLiteral("The history file %1 cannot be used (%2) and could not be moved aside; "
                                        "history is not recorded.")
                             .arg(m_filePath, reason);

@@ -1,5 +1,7 @@
 #include "UserStore.h"
 
+#include "SetAside.h"
+
 #include "AppFolders.h"
 
 #include <QDateTime>
@@ -216,12 +218,8 @@ UserStore::FileState UserStore::readFile(std::unique_ptr<Node> &root) const
 // written over then.
 bool UserStore::keepAside()
 {
-    const QString stem = m_filePath + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = stem + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(m_filePath, aside)) {
+    const QString aside = setAside(m_filePath);
+    if (aside.isEmpty()) {
         m_loadProblem = QStringLiteral("The settings store %1 could not be read nor moved aside; changes are not "
                                        "saved.")
                             .arg(m_filePath);

@@ -26,6 +26,14 @@ void writeSettings(const QByteArray &content)
     file.write(content);
 }
 
+// The bounds the settings file holds.
+QRect savedBounds()
+{
+    const ProfileFile saved(settingsFile());
+    return {saved.readInteger("Form", "Left", 0), saved.readInteger("Form", "Top", 0),
+            saved.readInteger("Form", "Width", 0), saved.readInteger("Form", "Height", 0)};
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -119,10 +127,7 @@ private slots:
             QVERIFY(browser.clientRect().top() - frame.top() >= m_desktop->workArea().top() - 4);
             browser.closeWithAltF4();
             QVERIFY(browser.waitForExit());
-            const ProfileFile saved(settingsFile());
-            QCOMPARE(QRect(saved.readInteger("Form", "Left", 0), saved.readInteger("Form", "Top", 0),
-                           saved.readInteger("Form", "Width", 0), saved.readInteger("Form", "Height", 0)),
-                     expected);
+            QCOMPARE(savedBounds(), expected);
         }
     }
 
@@ -168,10 +173,7 @@ private slots:
         browser.closeWithAltF4();
         QVERIFY2(browser.waitForExit(), "the program was still running after its window closed");
         QCOMPARE(browser.exitCode(), 0);
-        const ProfileFile saved(settingsFile());
-        QCOMPARE(QRect(saved.readInteger("Form", "Left", 0), saved.readInteger("Form", "Top", 0),
-                       saved.readInteger("Form", "Width", 0), saved.readInteger("Form", "Height", 0)),
-                 bounds);
+        QCOMPARE(savedBounds(), bounds);
     }
 
     // Every way into full screen gives a window without a frame that covers

@@ -107,16 +107,7 @@ private slots:
         QVERIFY(watcher.messages().first().contains("missing"));
     }
 
-    void downloadLinksAskWhereAndSave_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<QString>("suggested");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("attachment") << "attachment"
-                                    << "report.txt" << DownloadServer::attachmentBytes();
-        QTest::newRow("type no page shows") << "binary"
-                                            << "data.bin" << DownloadServer::binaryBytes();
-    }
+    void downloadLinksAskWhereAndSave_data() { DownloadServer::addDownloadRows(); }
 
     void downloadLinksAskWhereAndSave()
     {

@@ -52,16 +52,7 @@ class TestProfileDownloads : public QObject
     }
 
 private slots:
-    void linksToFilesAreSavedWhereTheAnswerSays_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<QString>("suggested");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("attachment") << "attachment"
-                                    << "report.txt" << DownloadServer::attachmentBytes();
-        QTest::newRow("type no page shows") << "binary"
-                                            << "data.bin" << DownloadServer::binaryBytes();
-    }
+    void linksToFilesAreSavedWhereTheAnswerSays_data() { DownloadServer::addDownloadRows(); }
 
     void linksToFilesAreSavedWhereTheAnswerSays()
     {

@@ -1,5 +1,7 @@
 #include "DownloadServer.h"
 
+#include <QTest>
+
 #include <QHttpServerResponse>
 #include <QTcpSocket>
 #include <QTimer>
@@ -62,4 +64,15 @@ QByteArray DownloadServer::binaryBytes()
     for (int i = 0; i < 4096; ++i)
         bytes += char(i % 251);
     return bytes;
+}
+
+void DownloadServer::addDownloadRows()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("attachment") << "attachment"
+                                << "report.txt" << attachmentBytes();
+    QTest::newRow("type no page shows") << "binary"
+                                        << "data.bin" << binaryBytes();
 }

@@ -18,6 +18,9 @@ public:
     // The bytes each good download holds.
     static QByteArray attachmentBytes();
     static QByteArray binaryBytes();
+    // A test's data table of the good downloads: columns "link", "suggested"
+    // (the file name offered) and "bytes".
+    static void addDownloadRows();
 
 private:
     QHttpServer m_http;
