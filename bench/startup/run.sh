@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Startup time and memory of Browser Tavex against a bare QWebEngineView
-# program, side by side. Each program is started with local pages on its
-# command line; the time is from process start until the window title shows
-# the page's title, read from outside through the X server. Memory is the PSS
-# of the whole process tree (browser plus engine helpers) once the pages have
-# loaded. Prints medians, then the ratios ours/bare.
+# Start-up time and memory of Browser Tavex against the least program that
+# does the same job (bench/bare-view: one QWebEngineView covering the work
+# area, caption = page title). Both start as on a first start: a fresh
+# profile, no settings file, the window covering the work area, one local
+# page on the command line. The time runs from exec until a visible window's
+# caption begins with the page's title, read from outside through the X
+# server. Memory is the PSS of the whole process tree (browser plus engine
+# helpers) once the pages have loaded. One warm-up round, then rounds that
+# alternate the two programs; prints medians, the ratios ours/bare, and one
+# start-up timeline of ours (BROWSER_TAVEX_STARTUP_TRACE).
 #
 #   bench/startup/run.sh [build-dir]      ROUNDS=5 by default
+# Without a DISPLAY it runs its own Xvfb with the openbox window manager.
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
@@ -14,13 +19,28 @@ rounds=${ROUNDS:-5}
 ours="$build/browser-tavex"
 bare="$build/bench/bare-view"
 
+work=$(mktemp -d)
+helpers=()
+cleanup() {
+    for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
+    Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    helpers+=($!)
+    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(cat "$work/display")"
+    openbox >/dev/null 2>&1 &
+    helpers+=($!)
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
 fi
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 pages=()
 for i in $(seq 0 9); do
     printf '<!DOCTYPE html><html><head><title>Bench Page %s</title></head><body>%s</body></html>\n' \
@@ -33,9 +53,6 @@ fresh_profile() {
     mkdir -p "$work/profile"/{home,config,data,cache}
     export BROWSER_TAVEX_HOME="$work/profile/home" XDG_CONFIG_HOME="$work/profile/config"
     export XDG_DATA_HOME="$work/profile/data" XDG_CACHE_HOME="$work/profile/cache"
-    # The same window size as the bare program's; without a settings file
-    # ours would cover the whole work area and draw more.
-    printf '[Form]\nTop=0\nLeft=0\nWidth=1024\nHeight=700\n' > "$work/profile/home/browser.ini"
 }
 
 tree_pids() {
@@ -53,10 +70,11 @@ tree_pss_kib() {
     echo "$total"
 }
 
-# wait_title PATTERN: milliseconds until a window whose name matches appears (or -1).
+# wait_title START PATTERN: milliseconds from START until a visible window's
+# caption matches PATTERN (or -1).
 wait_title() {
     local start=$1 pattern=$2 deadline=$(( $(date +%s) + 60 ))
-    while ! xdotool search --name "$pattern" >/dev/null 2>&1; do
+    while ! xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1; do
         [ "$(date +%s)" -gt "$deadline" ] && { echo -1; return; }
         sleep 0.005
     done
@@ -70,7 +88,7 @@ run() {
     fresh_profile
     local start
     start=$(date +%s%N)
-    "$program" "$@" >/dev/null 2>&1 &
+    "$program" "$@" >/dev/null 2>"$work/stderr" &
     local pid=$! result
     result=$(wait_title "$start" "$pattern")
     if [ "$measure" = pss ]; then
@@ -85,26 +103,36 @@ run() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2] + a[NR/2+1]) / 2)}'; }
 
-measure() { # NAME PROGRAM PATTERN MEASURE ARGS...
-    local values=()
-    for _ in $(seq 1 "$rounds"); do values+=("$(run "${@:2}")"); done
-    printf '%s\n' "${values[@]}" | median
+# compare MEASURE OURS-PATTERN BARE-PATTERN ARGS...: one warm-up round, then
+# ROUNDS rounds of ours and bare in turn; prints "ours-median bare-median".
+compare() {
+    local measure=$1 ours_pattern=$2 bare_pattern=$3 ours_values=() bare_values=()
+    shift 3
+    run "$ours" "$ours_pattern" "$measure" "$@" >/dev/null
+    run "$bare" "$bare_pattern" "$measure" "$@" >/dev/null
+    for _ in $(seq 1 "$rounds"); do
+        ours_values+=("$(run "$ours" "$ours_pattern" "$measure" "$@")")
+        bare_values+=("$(run "$bare" "$bare_pattern" "$measure" "$@")")
+    done
+    echo "$(printf '%s\n' "${ours_values[@]}" | median) $(printf '%s\n' "${bare_values[@]}" | median)"
 }
 
-echo "rounds: $rounds"
-ours_start=$(measure ours "$ours" "^Bench Page 0" time "${pages[0]}")
-bare_start=$(measure bare "$bare" "^Bench Page 0" time "${pages[0]}")
-echo "startup to page title (median ms): ours $ours_start, bare $bare_start"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-ours_pss1=$(measure ours "$ours" "^Bench Page 0" pss "${pages[0]}")
-bare_pss1=$(measure bare "$bare" "^Bench Page 0" pss "${pages[0]}")
+echo "rounds: $rounds (after one warm-up round), display $DISPLAY"
+read -r ours_start bare_start < <(compare time "^Bench Page 0" "^Bench Page 0" "${pages[0]}")
+echo "first start to page title (median ms): ours $ours_start, bare $bare_start"
+
+BROWSER_TAVEX_STARTUP_TRACE=1 run "$ours" "^Bench Page 0" time "${pages[0]}" >/dev/null
+echo "start-up timeline of ours (ms since main()):"
+grep '^startup' "$work/stderr" | sed 's/^/  /' || true
+
+read -r ours_pss1 bare_pss1 < <(compare pss "^Bench Page 0" "^Bench Page 0" "${pages[0]}")
 echo "memory with 1 tab (median PSS KiB): ours $ours_pss1, bare $bare_pss1"
 
-ours_pss10=$(measure ours "$ours" "^Bench Page 9" pss "${pages[@]}")
-bare_pss10=$(measure bare "$bare" "^Bench Page 0" pss "${pages[@]}")
+read -r ours_pss10 bare_pss10 < <(compare pss "^Bench Page 9" "^Bench Page 0" "${pages[@]}")
 echo "memory with 10 tabs (median PSS KiB): ours $ours_pss10, bare $bare_pss10"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-echo "ratio startup ours/bare: $(ratio "$ours_start" "$bare_start") (goal <= 1.15)"
+echo "ratio first start ours/bare: $(ratio "$ours_start" "$bare_start") (goal <= 1.10)"
 echo "ratio memory 1 tab ours/bare: $(ratio "$ours_pss1" "$bare_pss1")"
 echo "ratio memory 10 tabs ours/bare: $(ratio "$ours_pss10" "$bare_pss10") (goal <= 1.10)"

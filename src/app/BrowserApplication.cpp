@@ -1,17 +1,22 @@
 #include "BrowserApplication.h"
 
 #include "MainWindow.h"
+#include "StartupTrace.h"
 #include "host/BrowserUtilities.h"
 #include "platform/Messages.h"
 
 #include <QIcon>
+#include <QTimer>
 
 BrowserApplication::BrowserApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    StartupTrace::mark("QApplication made");
     setApplicationName(QStringLiteral("browser-tavex"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("web-browser")));
+    StartupTrace::mark("window icon set");
     BrowserUtilities::RecordEngineVersion();
+    StartupTrace::mark("engine version recorded");
 }
 
 void BrowserApplication::prepareEnvironment()
@@ -28,12 +33,17 @@ bool BrowserApplication::notify(QObject *receiver, QEvent *event)
 
 int runBrowser(int argc, char **argv)
 {
+    StartupTrace::mark("runBrowser");
     BrowserApplication::prepareEnvironment();
     BrowserApplication app(argc, argv);
     MainWindow window(app.arguments().mid(1));
+    StartupTrace::mark("window made");
+    StartupTrace::follow(window);
     // The program ends with its window, whatever its frame was: Qt does not
     // count a tool window as one that keeps the program running.
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
+    StartupTrace::mark("window shown");
+    QTimer::singleShot(0, &window, [] { StartupTrace::mark("event loop running"); });
     return app.exec();
 }

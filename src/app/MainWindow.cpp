@@ -5,6 +5,7 @@
 #include "PageList.h"
 #include "RecentList.h"
 #include "Settings.h"
+#include "StartupTrace.h"
 #include "StatusPanels.h"
 #include "TabStrip.h"
 #include "WindowModes.h"
@@ -50,6 +51,7 @@ void MainWindow::buildControls()
 {
     m_menu = MainMenu::build(menuBar(), this);
     m_toolBar = MainToolBar::build(this);
+    StartupTrace::mark("menu and tool bar built");
     addToolBar(Qt::TopToolBarArea, m_toolBar.ToolBar);
     addToolBarBreak();
 
@@ -94,10 +96,13 @@ void MainWindow::buildControls()
 
     m_status = new StatusPanels(this);
     setStatusBar(m_status);
+    StartupTrace::mark("controls built");
 
     m_browser01 = new TBrowserHost(m_pageArea, &HistoryStore::user());
+    StartupTrace::mark("first page host made");
     m_browser01->ConfigureAsFirstPage();
     m_browser01->Loaded();
+    StartupTrace::mark("first page host loaded");
 }
 
 void MainWindow::FormCreate(const QStringList &arguments)
@@ -108,6 +113,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     const QPixmap pageIcon = IconLists::image(m_icons.ImageList2, kPageIconImage);
     if (!pageIcon.isNull())
         m_tabs->setPageIcon(QIcon(pageIcon));
+    StartupTrace::mark("icon libraries read");
 
     PageListControls controls;
     controls.window = this;
@@ -143,13 +149,16 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_settings = new Settings(settingsControls, m_state, this);
     qApp->installEventFilter(m_keyboard);
     wireCommands();
+    StartupTrace::mark("commands wired");
 
     m_pages->AddFirstPage(m_browser01);
     QMetaObject::invokeMethod(this, &MainWindow::StartupHomeMessage, Qt::QueuedConnection);
     m_pages->RebuildTabs();
     m_settings->LoadSettings(QStringLiteral("browser"), Settings::Mode::SettingsFile);
+    StartupTrace::mark("settings loaded");
     for (const QString &argument : arguments)
         Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
+    StartupTrace::mark("arguments opened");
     m_state.FormReady = true;
     // Files of the user's that could not be read were kept aside: say so, once.
     QMetaObject::invokeMethod(
@@ -171,6 +180,7 @@ void MainWindow::StartupHomeMessage()
         return;
     }
     m_startupHomeHandled = true;
+    StartupTrace::mark("start-up home message handled");
     // Sending the page home would replace a file the command line just opened.
     if (m_argumentOpenedPage)
         return;
