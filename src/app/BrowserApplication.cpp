@@ -15,8 +15,6 @@ BrowserApplication::BrowserApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("browser-tavex"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("web-browser")));
     StartupTrace::mark("window icon set");
-    BrowserUtilities::RecordEngineVersion();
-    StartupTrace::mark("engine version recorded");
 }
 
 void BrowserApplication::prepareEnvironment()
@@ -37,6 +35,8 @@ int runBrowser(int argc, char **argv)
     BrowserApplication::prepareEnvironment();
     BrowserApplication app(argc, argv);
     MainWindow window(app.arguments().mid(1));
+    // A settings write that nothing on screen waits for.
+    QObject::connect(&window, &MainWindow::firstPageLoaded, &app, &BrowserUtilities::RecordEngineVersion);
     StartupTrace::mark("window made");
     StartupTrace::follow(window);
     // The program ends with its window, whatever its frame was: Qt does not

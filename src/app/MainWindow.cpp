@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -160,15 +161,38 @@ void MainWindow::FormCreate(const QStringList &arguments)
         Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
     StartupTrace::mark("arguments opened");
     m_state.FormReady = true;
-    // Files of the user's that could not be read were kept aside: say so, once.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
-                if (!problem.isEmpty())
-                    Messages::show(this, problem);
-        },
-        Qt::QueuedConnection);
+    // Files of the user's that could not be read were kept aside: say so,
+    // once. Asking opens the history database, which the first page does not
+    // need: it waits until that page is shown.
+    connect(this, &MainWindow::firstPageLoaded, this, [this] {
+        for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
+            if (!problem.isEmpty())
+                Messages::show(this, problem);
+    });
+    watchFirstPageLoad();
+}
+
+void MainWindow::watchFirstPageLoad()
+{
+    // A page that never finishes (a server that does not answer) does not
+    // hold the chores back for long.
+    constexpr int kPatienceMs = 3000;
+    auto *patience = new QTimer(this);
+    patience->setSingleShot(true);
+    const auto done = [this, patience] {
+        if (m_firstPageLoadedSent)
+            return;
+        m_firstPageLoadedSent = true;
+        patience->deleteLater();
+        StartupTrace::mark("first page loaded: deferred start-up work");
+        emit firstPageLoaded();
+        StartupTrace::mark("deferred start-up work done");
+    };
+    // Queued, so that everything the load itself updates is drawn first.
+    connect(m_browser01, &TWebBrowser::DownloadComplete, this, done,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(patience, &QTimer::timeout, this, done);
+    patience->start(kPatienceMs);
 }
 
 void MainWindow::StartupHomeMessage()

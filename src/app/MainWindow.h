@@ -54,8 +54,14 @@ public:
     QWidget *historySplitterHandle() const;
     // True once the start-up message has been handled.
     bool startupHomeHandled() const { return m_startupHomeHandled; }
+    // True once firstPageLoaded() has been sent.
+    bool firstPageLoadedSent() const { return m_firstPageLoadedSent; }
 
 signals:
+    // Sent once, when the first page has finished loading or after a few
+    // seconds at most: the time for start-up work that nothing on screen
+    // waits for.
+    void firstPageLoaded();
     // The window has closed: the program's work is done.
     void closed();
 
@@ -69,6 +75,7 @@ private:
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void StartupHomeMessage();
+    void watchFirstPageLoad();
     void tbHistoryClick();
 
     WindowState m_state;
@@ -96,4 +103,5 @@ private:
     Settings *m_settings = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
+    bool m_firstPageLoadedSent = false;
 };
