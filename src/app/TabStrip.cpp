@@ -12,8 +12,6 @@ const QColor TabStrip::kUnselectedColor = ColorText::HtmlToColor(QStringLiteral(
 const QColor TabStrip::kProgressColor = ColorText::HtmlToColor(QStringLiteral("#2ED331"));
 
 namespace {
-// A page counts as loading between these values; outside them the icon shows.
-constexpr int kProgressCap = 1500;
 constexpr int kIconSize = 16;
 } // namespace
 
@@ -77,15 +75,15 @@ void TabStrip::drawTab(QPainter &painter, int index)
     const QFontMetrics metrics(font());
     painter.drawText(QPoint(x, y - 1 + metrics.ascent()), tabText(index));
 
-    const int progress = std::min(m_pages->PageAt(index)->Progress, kProgressCap);
-    if (progress <= 0 || progress >= kProgressCap) {
+    const int bar = progressBarWidth(m_pages->PageAt(index)->Progress);
+    if (bar < 0) {
         painter.drawPixmap(x + 1, y - 3, m_pageIcon.pixmap(kIconSize, kIconSize));
         return;
     }
     // A white box 17 x 7 pixels with the green bar inside, one pixel in from
-    // the left, top and bottom, one pixel per 100 units of progress.
+    // the left, top and bottom.
     painter.fillRect(QRect(x + 1, y + 2, 17, 7), Qt::white);
-    painter.fillRect(QRect(x + 2, y + 3, progress / 100, 5), kProgressColor);
+    painter.fillRect(QRect(x + 2, y + 3, bar, 5), kProgressColor);
 }
 
 void TabStrip::mousePressEvent(QMouseEvent *event)

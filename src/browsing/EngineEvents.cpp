@@ -97,8 +97,11 @@ void EngineEvents::ProgressChange(TWebBrowser *sender, int progress, int progres
     TMyBrowser *page = m_pages.PageOfEngine(hostOf(sender));
     if (!page)
         return;
+    const int shownBefore = progressBarWidth(page->Progress);
     page->Progress = progress < 0 ? -1 : int(qint64(progress) * kProgressComplete / progressMax);
-    m_pages.RepaintTabs();
+    // Every repaint of the window recomposes the page with it: only when the tab looks different.
+    if (progressBarWidth(page->Progress) != shownBefore)
+        m_pages.RepaintTabs();
     m_trace.append(QStringLiteral("Progress: %1: %2 from %3").arg(sender->Tag()).arg(progress).arg(progressMax));
 }
 

@@ -18,3 +18,12 @@ struct TMyBrowser
 
 // The whole load, in the units of TMyBrowser::Progress.
 constexpr int kProgressComplete = 1600;
+
+// What a page's tab shows for its progress: -1 for the page icon (idle, just
+// started, or as good as done), else the width in pixels of the green bar,
+// one pixel per 100 units.
+constexpr int progressBarWidth(int progress)
+{
+    constexpr int kBarEnd = 1500;
+    return progress <= 0 || progress >= kBarEnd ? -1 : progress / 100;
+}
