@@ -72,7 +72,9 @@ QRect WindowModes::defaultBounds() const
 
 QRect WindowModes::bounds() const
 {
-    return m_bounds->bounds();
+    // Bounds still waiting for the window manager's frame count as the
+    // window's: they are where it is going.
+    return m_bounds->target();
 }
 
 void WindowModes::setBounds(const QRect &outer)
@@ -86,7 +88,7 @@ void WindowModes::setWindowFlag(Qt::WindowType flag, bool on)
     if (window->windowFlags().testFlag(flag) == on)
         return;
     const bool visible = window->isVisible();
-    const QRect outer = m_bounds->target();
+    const QRect outer = bounds();
     // A change of flags hides the window and makes its native window anew;
     // placed before it is shown again, the new frame goes where the old one
     // was, as at start.

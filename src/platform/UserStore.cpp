@@ -185,6 +185,12 @@ UserStore::UserStore(QString filePath)
         if (locked)
             keepAside();
         break;
+    case FileState::Unopenable:
+        m_loadProblem = QStringLiteral("The settings store %1 cannot be opened; it was left as it is and changes "
+                                       "are not saved.")
+                            .arg(m_filePath);
+        qWarning().noquote() << m_loadProblem;
+        break;
     case FileState::Missing:
         break;
     }
@@ -204,7 +210,7 @@ UserStore::FileState UserStore::readFile(std::unique_ptr<Node> &root) const
     if (!file.exists())
         return FileState::Missing;
     if (!file.open(QIODevice::ReadOnly))
-        return FileState::Unreadable;
+        return FileState::Unopenable;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -242,6 +248,8 @@ bool UserStore::mergeFromDisk()
         return true; // what this program holds is all there is
     case FileState::Unreadable:
         return keepAside();
+    case FileState::Unopenable:
+        return false;
     case FileState::Read:
         for (const Change &change : m_unwritten)
             change.applyTo(*disk);

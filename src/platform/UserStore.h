@@ -48,7 +48,9 @@ public:
 private:
     struct Node;
     struct Change;
-    enum class FileState { Missing, Read, Unreadable };
+    // Unopenable: there, but this user may not read it (permissions); nothing
+    // says it is damaged, so it is neither set aside nor written over.
+    enum class FileState { Missing, Read, Unreadable, Unopenable };
     FileState readFile(std::unique_ptr<Node> &root) const;
     bool keepAside();
     bool change(const Change &change);

@@ -58,21 +58,43 @@ VirtualDesktop::VirtualDesktop()
             return;
         }
     }
-    // A display number nobody holds.
-    int number = 90;
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-        ++number;
-    m_display = QStringLiteral(":%1").arg(number);
-    m_server = std::make_unique<QProcess>();
-    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server->start(findTool(QStringLiteral("Xvfb")),
-                    {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    // The server is up once it answers, not when its socket appears.
-    if (!m_server->waitForStarted() ||
-        !waitFor([this] { return !tool(QStringLiteral("xprop"), {QStringLiteral("-root")}).isEmpty(); }, 30000)) {
-        m_problem = QStringLiteral("Xvfb did not start on %1").arg(m_display);
+    // Desktop tests of other builds on this machine wait for their turn:
+    // two at once starve each other of the keyboard and the processor.
+    m_turn = std::make_unique<QLockFile>(QStringLiteral("/tmp/browser-tavex-virtual-desktop.lock"));
+    m_turn->setStaleLockTime(0);
+    if (!m_turn->tryLock(240000)) {
+        m_problem = QStringLiteral("another desktop test held the virtual desktop for four minutes");
+        return;
+    }
+    // A display number nobody holds. Another test's server may take the
+    // same number at the same moment: then ours gives up at once, and the
+    // next number is tried.
+    for (int number = 90; number < 190 && !m_server; ++number) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        m_display = QStringLiteral(":%1").arg(number);
+        auto server = std::make_unique<QProcess>();
+        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server->start(findTool(QStringLiteral("Xvfb")),
+                      {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // The server is up once it answers, not when its socket appears;
+        // and it must be ours that answers.
+        const bool up = server->waitForStarted() &&
+                        waitFor(
+                            [&] {
+                                return server->state() != QProcess::Running || server->waitForFinished(0) ||
+                                       !tool(QStringLiteral("xprop"), {QStringLiteral("-root")}).isEmpty();
+                            },
+                            30000);
+        // A server that found the number taken exits at once.
+        server->waitForFinished(300);
+        if (up && server->state() == QProcess::Running)
+            m_server = std::move(server);
+    }
+    if (!m_server) {
+        m_problem = QStringLiteral("Xvfb could not be started");
         return;
     }
     // The window manager is up once it announces a work area; one that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QMargins>
 #include <QProcess>
 #include <QRect>
@@ -31,6 +32,7 @@ public:
     QRect workArea() const;
 
 private:
+    std::unique_ptr<QLockFile> m_turn;
     QString m_display;
     QString m_problem;
     std::unique_ptr<QProcess> m_server;
