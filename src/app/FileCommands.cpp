@@ -1,5 +1,7 @@
 #include "FileCommands.h"
 
+#include "widgets/AddFavoriteDialog.h"
+
 #include "PageList.h"
 #include "RecentList.h"
 #include "host/BrowserHost.h"
@@ -89,8 +91,10 @@ void FileCommands::Save()
 void FileCommands::SavePageAs(int index)
 {
     TBrowserHost *engine = m_pages.PageEngine(index);
-    QString suggested = engine->LocationName().isEmpty() ? QStringLiteral("page") : engine->LocationName();
-    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // A file name cut to fit, with room for its extension.
+    const QString suggested = engine->LocationName().trimmed().isEmpty()
+                                  ? QStringLiteral("page")
+                                  : AddFavoriteDialog::fileNameFor(engine->LocationName());
     const QString complete = tr("Web Page, complete (*.html *.htm)");
     const QString archive = tr("Web Archive, single file (*.mhtml *.mht)");
     QFileDialog dialog(m_window, tr("Save As"), QDir::home().filePath(suggested + QStringLiteral(".html")),

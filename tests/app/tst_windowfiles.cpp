@@ -6,6 +6,7 @@
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -78,6 +79,30 @@ private slots:
         // The archive is written quoted-printable; the page's title reads the same in both.
         QTRY_VERIFY_WITH_TIMEOUT(contents(target).contains(mark) && contents(target).contains("To Save"), 20000);
         QVERIFY(watcher.messages().isEmpty());
+    }
+
+    // Picking the archive kind in the dialog changes the offered name's
+    // extension with it: an archive is not saved as ".html".
+    void theOfferedNameFollowsTheKindChosen()
+    {
+        auto w = window();
+        QVERIFY(w->files().OpenAddress(m_files.write("kind.html", "Kind", "<p>kind of file</p>")));
+        QVERIFY(loaded(w->pages().ActiveEngine()));
+        QString offered;
+        ModalWatcher watcher;
+        watcher.setDialogHandler([&](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            files->setDirectory(m_files.root());
+            files->selectFile("Kind.html");
+            QTest::keyClick(files->findChild<QComboBox *>("fileTypeCombo"), Qt::Key_Down); // as a user picks it
+            offered = files->selectedFiles().value(0);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        w->files().SavePageAs(w->pages().ActiveTabIndex());
+        QCOMPARE(QFileInfo(offered).fileName(), QString("Kind.mhtml"));
+        QTRY_VERIFY_WITH_TIMEOUT(contents(m_files.path("Kind.mhtml")).contains("MIME-Version"), 20000);
+        QVERIFY(!QFile::exists(m_files.path("Kind.html")));
     }
 
     void cancelledSaveAsWritesNothing()
