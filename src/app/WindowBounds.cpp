@@ -15,7 +15,12 @@ WindowBounds::WindowBounds(QWidget *window)
 QMargins WindowBounds::frame() const
 {
     const QWindow *handle = m_window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    // While the window manager is still framing the window, X11 can answer
+    // with margins worked out from a half-made window tree: not a frame.
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+        return {};
+    return margins;
 }
 
 QRect WindowBounds::bounds() const

@@ -170,6 +170,8 @@ private slots:
             if (!browser.states().contains("FULLSCREEN"))
                 QTRY_COMPARE_WITH_TIMEOUT(browser.outerRect(), bounds, 5000);
         }
+        if (!browser.states().contains("FULLSCREEN"))
+            QTRY_COMPARE_WITH_TIMEOUT(browser.outerRect(), bounds, 5000);
         browser.closeWithAltF4();
         QVERIFY2(browser.waitForExit(), "the program was still running after its window closed");
         QCOMPARE(browser.exitCode(), 0);
