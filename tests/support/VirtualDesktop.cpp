@@ -1,6 +1,7 @@
 #include "VirtualDesktop.h"
 
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -194,8 +195,22 @@ bool DesktopBrowser::waitForWindow(int timeout)
 {
     // Framed or not, the window manager has taken the window once it has
     // told the frame's extents.
-    return waitFor([this] { return property(QStringLiteral("_NET_FRAME_EXTENTS")).contains(QLatin1Char('=')); },
-                   timeout);
+    if (waitFor(
+            [this] {
+                return m_process.waitForFinished(0) || m_process.state() == QProcess::NotRunning ||
+                       property(QStringLiteral("_NET_FRAME_EXTENTS")).contains(QLatin1Char('='));
+            },
+            timeout) &&
+        m_process.state() != QProcess::NotRunning)
+        return true;
+    // Say why, for the test's log.
+    qWarning() << "no window: process" << m_process.state() << m_process.exitCode() << "windows of the process:"
+               << m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                             QString::number(m_process.processId())})
+               << "named:"
+               << m_desktop.tool(QStringLiteral("xdotool"),
+                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Tavex")});
+    return false;
 }
 
 QString DesktopBrowser::property(const QString &name)

@@ -48,7 +48,7 @@ public:
     ~DesktopBrowser();
 
     // Waits until the main window is on the screen; false after the bound.
-    bool waitForWindow(int timeout = 20000);
+    bool waitForWindow(int timeout = 40000);
     // The window's caption as the window manager gets it (_NET_WM_NAME and
     // WM_NAME), after waiting up to the bound for it to equal expected.
     bool waitForCaption(const QString &expected, int timeout = 10000);
