@@ -161,9 +161,9 @@ void MainWindow::FormCreate(const QStringList &arguments)
         Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
     StartupTrace::mark("arguments opened");
     m_state.FormReady = true;
-    // Files of the user's that could not be read were kept aside: say so,
-    // once. Asking opens the history database, which the first page does not
-    // need: it waits until that page is shown.
+    // Files of the user's that could not be read were kept aside or left
+    // alone: say so, once, when the first page is on the screen rather than
+    // in a box over an empty window.
     connect(this, &MainWindow::firstPageLoaded, this, [this] {
         for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
             if (!problem.isEmpty())
