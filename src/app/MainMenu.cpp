@@ -49,26 +49,32 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
     m.mniSaveAs = b.item(file, QObject::tr("Save &As..."));
     m.mniSaveAll = b.item(file, QObject::tr("Save A&ll"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     m.mniSaveSnapshot = b.item(file, QObject::tr("Save Snapshot"), QKeySequence(QStringLiteral("F12")));
+    m.mniSaveFullSnapshot =
+        b.item(file, QObject::tr("Save Full-Page Snapshot"), QKeySequence(QStringLiteral("Shift+F12")));
     m.mniClose = b.item(file, QObject::tr("&Close"), QKeySequence(QStringLiteral("Ctrl+W")));
     m.mniCloseAll = b.item(file, QObject::tr("Close All"), QKeySequence(QStringLiteral("Ctrl+Shift+W")));
     file->addSeparator();
-    b.item(file, QObject::tr("Page Set&up"));
-    b.item(file, QObject::tr("&Print"));
-    b.item(file, QObject::tr("Print Pre&view"));
+    m.mniPageSetup = b.item(file, QObject::tr("Page Set&up"));
+    m.mniPrint = b.item(file, QObject::tr("&Print"));
+    m.mniPrintPreview = b.item(file, QObject::tr("Print Pre&view"));
     file->addSeparator();
     m.mniRecent = file->addMenu(QObject::tr("&Recent"));
     file->addSeparator();
-    b.item(file, QObject::tr("P&roperties"));
+    m.mniProperties = b.item(file, QObject::tr("P&roperties"));
     m.mniExit = b.item(file, QObject::tr("E&xit"), QKeySequence(QStringLiteral("Alt+F4")));
 
     QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
     m.mniCut = b.item(edit, QObject::tr("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
     m.mniCopy = b.item(edit, QObject::tr("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
     m.mniPaste = b.item(edit, QObject::tr("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
-    b.item(edit, QObject::tr("&Delete"));
+    m.mniDelete = b.item(edit, QObject::tr("&Delete"));
     edit->addSeparator();
+    // An invisible action's shortcut is off too, so Undo lives on the window alone.
+    m.mniUndo = new QAction(QObject::tr("&Undo"), window);
+    m.mniUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    window->addAction(m.mniUndo);
     edit->addSeparator();
-    b.item(edit, QObject::tr("&Find..."), QKeySequence(QStringLiteral("Ctrl+F")));
+    m.mniFind = b.item(edit, QObject::tr("&Find..."), QKeySequence(QStringLiteral("Ctrl+F")));
     edit->addSeparator();
     m.mniSelectAll = b.item(edit, QObject::tr("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
     edit->addSeparator();
@@ -79,15 +85,16 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
     m.mniHideCaption = b.check(view, QObject::tr("Tool &Window Mode"));
     view->addSeparator();
     QMenu *zoom = view->addMenu(QObject::tr("&Zoom"));
-    for (const char *level : {"50%", "100%", "200%"})
-        b.item(zoom, QString::fromLatin1(level));
+    m.mniZoom50 = b.item(zoom, QStringLiteral("50%"));
+    m.mniZoom100 = b.item(zoom, QStringLiteral("100%"));
+    m.mniZoom200 = b.item(zoom, QStringLiteral("200%"));
     view->addSeparator();
     m.mniStatusbar = b.check(view, QObject::tr("&Status Bar"), true);
     view->addSeparator();
     m.mniViewMainMenu = b.check(view, QObject::tr("&Main Menu"), true);
     m.mniViewToolbar = b.check(view, QObject::tr("Tool &Bar"), true);
     view->addSeparator();
-    b.item(view, QObject::tr("S&ource"));
+    m.mniViewSource = b.item(view, QObject::tr("S&ource"));
 
     QMenu *style = bar->addMenu(QObject::tr("&Style"));
     m.mniStyles = style->addMenu(QObject::tr("&Styles"));
@@ -110,8 +117,8 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
     m.mniDisableJavascript = b.check(m.mnuDownloadOptions, QObject::tr("Disable Javascript"));
     m.mniDisableJava = b.check(m.mnuDownloadOptions, QObject::tr("Disable Java"));
     m.mniDisableActiveX = b.check(m.mnuDownloadOptions, QObject::tr("Disable ActiveX"));
-    b.item(tools, QObject::tr("&Browser Options..."));
-    b.item(tools, QObject::tr("&Internet Options..."));
+    m.mniBrowserOptions = b.item(tools, QObject::tr("&Browser Options..."));
+    m.mniInternetOptions = b.item(tools, QObject::tr("&Internet Options..."));
 
     m.mnuTabsMenu = bar->addMenu(QObject::tr("T&abs"));
     m.mniNextTab = b.item(m.mnuTabsMenu, QObject::tr("&Next Tab"), QKeySequence(QStringLiteral("Ctrl+Tab")));

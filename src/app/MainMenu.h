@@ -19,9 +19,14 @@ struct MainMenu
     QAction *mniSaveAs = nullptr;
     QAction *mniSaveAll = nullptr;
     QAction *mniSaveSnapshot = nullptr;
+    QAction *mniSaveFullSnapshot = nullptr;
     QAction *mniClose = nullptr;
     QAction *mniCloseAll = nullptr;
+    QAction *mniPageSetup = nullptr;
+    QAction *mniPrint = nullptr;
+    QAction *mniPrintPreview = nullptr;
     QMenu *mniRecent = nullptr;
+    QAction *mniProperties = nullptr;
     QAction *mniExit = nullptr;
     // View
     QAction *mniFullScreen = nullptr;
@@ -30,6 +35,10 @@ struct MainMenu
     QAction *mniStatusbar = nullptr;
     QAction *mniViewMainMenu = nullptr;
     QAction *mniViewToolbar = nullptr;
+    QAction *mniZoom50 = nullptr;
+    QAction *mniZoom100 = nullptr;
+    QAction *mniZoom200 = nullptr;
+    QAction *mniViewSource = nullptr;
     QMenu *mniStyles = nullptr;
     QMenu *mniAddToGroup = nullptr;
     QMenu *mnuGroups = nullptr;
@@ -40,11 +49,17 @@ struct MainMenu
     QAction *mniDisableJavascript = nullptr;
     QAction *mniDisableJava = nullptr;
     QAction *mniDisableActiveX = nullptr;
+    QAction *mniBrowserOptions = nullptr;
+    QAction *mniInternetOptions = nullptr;
     // Edit
     QAction *mniCut = nullptr;
     QAction *mniCopy = nullptr;
     QAction *mniPaste = nullptr;
+    QAction *mniDelete = nullptr;
+    QAction *mniFind = nullptr;
     QAction *mniSelectAll = nullptr;
+    // Not in the menu; its shortcut works on the window.
+    QAction *mniUndo = nullptr;
     // Style
     QAction *mniBackground = nullptr;
     QAction *mniSaveStyle = nullptr;

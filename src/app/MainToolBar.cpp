@@ -105,9 +105,23 @@ MainToolBar MainToolBar::build(QWidget *window)
     t.tbMail = b.dropDown(QObject::tr("Mail"), 43, "mail-send", QStyle::SP_MessageBoxInformation, t.mnuMail);
     t.tbPrint = b.button(QObject::tr("Print"), 37, "document-print", QStyle::SP_ComputerIcon);
     t.mnuFontSize = new QMenu(window);
-    b.dropDown(QObject::tr("Font Size"), 38, "format-text-bold", QStyle::SP_TitleBarShadeButton, t.mnuFontSize, true);
+    const auto textSize = [&t](const QString &caption, int tag) {
+        QAction *action = t.mnuFontSize->addAction(caption);
+        action->setData(tag);
+        return action;
+    };
+    t.mniFontSize = textSize(QObject::tr("Largest"), 0);
+    t.Large1 = textSize(QObject::tr("Large"), 1);
+    t.Medium1 = textSize(QObject::tr("Medium"), 2);
+    t.Smaller1 = textSize(QObject::tr("Smaller"), 3);
+    t.Smallest1 = textSize(QObject::tr("Smallest"), 4);
+    t.tbFontSize = b.dropDown(QObject::tr("Font Size"), 38, "format-text-bold", QStyle::SP_TitleBarShadeButton,
+                              t.mnuFontSize, true);
     t.mnuZoom = new QMenu(window);
-    b.dropDown(QObject::tr("Zoom"), 47, "zoom-in", QStyle::SP_TitleBarMaxButton, t.mnuZoom, true);
+    t.N501 = t.mnuZoom->addAction(QStringLiteral("50%"));
+    t.N1001 = t.mnuZoom->addAction(QStringLiteral("100%"));
+    t.N2001 = t.mnuZoom->addAction(QStringLiteral("200%"));
+    t.tbZoom = b.dropDown(QObject::tr("Zoom"), 47, "zoom-in", QStyle::SP_TitleBarMaxButton, t.mnuZoom, true);
     t.ToolBar->addSeparator();
     t.ToolButton6 =
         b.button(QObject::tr("Switch Large/Small Icons"), 50, "zoom-fit-best", QStyle::SP_TitleBarNormalButton);

@@ -35,8 +35,20 @@ struct MainToolBar
     QAction *tbMail = nullptr;
     QMenu *mnuMail = nullptr;
     QAction *tbPrint = nullptr;
+    // The two drop-downs below only open their menus.
+    QAction *tbFontSize = nullptr;
     QMenu *mnuFontSize = nullptr;
+    // Text sizes; each item's data is its tag, 0 (largest) to 4 (smallest).
+    QAction *mniFontSize = nullptr; // "Largest"
+    QAction *Large1 = nullptr;
+    QAction *Medium1 = nullptr;
+    QAction *Smaller1 = nullptr;
+    QAction *Smallest1 = nullptr;
+    QAction *tbZoom = nullptr;
     QMenu *mnuZoom = nullptr;
+    QAction *N501 = nullptr;
+    QAction *N1001 = nullptr;
+    QAction *N2001 = nullptr;
     QAction *ToolButton6 = nullptr;  // "Switch Large/Small Icons"
     QAction *ToolButton3 = nullptr;  // "Full Screen"
     QAction *ToolButton24 = nullptr; // "Background Color"
