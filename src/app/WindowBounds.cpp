@@ -8,7 +8,11 @@
 WindowBounds::WindowBounds(QWidget *window)
     : QObject(window)
     , m_window(window)
+    , m_frameWait(new QTimer(this))
 {
+    m_frameWait->setSingleShot(true);
+    m_frameWait->setInterval(kFrameWait);
+    connect(m_frameWait, &QTimer::timeout, this, &WindowBounds::frameWaitOver);
     window->installEventFilter(this);
 }
 
@@ -38,10 +42,10 @@ void WindowBounds::setBounds(const QRect &outer)
     if (m_window->isVisible() && frame().isNull()) {
         // On the screen without a frame: the window manager is framing it
         // (again, after full screen or a change of frame). Moving it now
-        // would race with that; the bounds wait until it has, or, where no
-        // frame ever comes, a moment.
+        // would race with that; the bounds wait until it has.
         m_pending = outer;
-        QTimer::singleShot(kFrameWait, this, [this] { fitPending(); });
+        m_frameWaitsLeft = kFrameWaits;
+        m_frameWait->start();
         return;
     }
     apply(outer);
@@ -64,8 +68,24 @@ void WindowBounds::apply(const QRect &outer)
     }
 }
 
+void WindowBounds::frameWaitOver()
+{
+    if (!m_pending)
+        return;
+    if (frame().isNull() && --m_frameWaitsLeft > 0) {
+        // Where no frame ever comes the bounds hold from now on; where one
+        // is only late, they are fitted to it when it comes.
+        if (!(m_window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)))
+            apply(*m_pending);
+        m_frameWait->start();
+        return;
+    }
+    fitPending();
+}
+
 void WindowBounds::fitPending()
 {
+    m_frameWait->stop();
     if (!m_pending)
         return;
     // Full screen and maximized windows keep the place the window manager

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QTimer;
 class QWidget;
 class QWindow;
 
@@ -32,15 +33,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static constexpr int kFrameWait = 2000; // ms
+    // How long the bounds wait for a frame, a moment at a time: a window
+    // manager may frame a window anew seconds later on a busy machine.
+    static constexpr int kFrameWait = 1000; // ms
+    static constexpr int kFrameWaits = 10;
 
     QMargins frame() const;
     void apply(const QRect &outer);
     void fitPending();
+    void frameWaitOver();
 
     QWidget *m_window;
     QPointer<QWindow> m_watched;
     // Bounds set while the frame's size was not known, fitted again once the
     // window is on the screen.
     std::optional<QRect> m_pending;
+    QTimer *m_frameWait;
+    int m_frameWaitsLeft = 0;
 };

@@ -172,20 +172,25 @@ DesktopBrowser::~DesktopBrowser()
     }
 }
 
+// Every caption of the main window ends so ("… - Browser Tavex",
+// "Explorer Tavex"). xdotool matches without regard to case, and Qt names
+// its untitled helper windows after the program ("browser-tavex"), so the
+// space matters.
+const QString kCaptionPattern = QStringLiteral(" Tavex ?$");
+
 QString DesktopBrowser::windowId()
 {
     // The window can be made anew (a change of frame): look it up each time
-    // the last one is gone.
-    if (!m_window.isEmpty() &&
-        !m_desktop.tool(QStringLiteral("xprop"), {QStringLiteral("-id"), m_window, QStringLiteral("WM_NAME")})
-             .isEmpty())
+    // the last one is no longer on the screen.
+    if (!m_window.isEmpty() && m_desktop.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_window})
+                                   .contains(QLatin1String("IsViewable")))
         return m_window;
     const QStringList found =
         m_desktop
             .tool(QStringLiteral("xdotool"),
                   {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                    QStringLiteral("--pid"), QString::number(m_process.processId()), QStringLiteral("--name"),
-                   QStringLiteral("Tavex")})
+                   kCaptionPattern})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     m_window = found.isEmpty() ? QString() : found.constLast();
     return m_window;
@@ -203,13 +208,23 @@ bool DesktopBrowser::waitForWindow(int timeout)
             timeout) &&
         m_process.state() != QProcess::NotRunning)
         return true;
-    // Say why, for the test's log.
-    qWarning() << "no window: process" << m_process.state() << m_process.exitCode() << "windows of the process:"
-               << m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
-                                                             QString::number(m_process.processId())})
-               << "named:"
-               << m_desktop.tool(QStringLiteral("xdotool"),
-                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Tavex")});
+    // Say why, for the test's log: which windows the process has, whether
+    // they are mapped, and where its main thread is.
+    const QString pid = QString::number(m_process.processId());
+    const QStringList windows =
+        m_desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"), pid})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    qWarning() << "no window: process" << m_process.state() << m_process.exitCode()
+               << "windows of the process:" << windows;
+    for (const QString &window : windows)
+        qWarning().noquote() << m_desktop.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (m_process.state() != QProcess::NotRunning && !QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) {
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), pid, QStringLiteral("-batch"), QStringLiteral("-ex"),
+                                          QStringLiteral("thread apply 1 bt 30")});
+        gdb.waitForFinished(60000);
+        qWarning().noquote() << "main thread:" << gdb.readAllStandardOutput();
+    }
     return false;
 }
 
