@@ -20,6 +20,17 @@ bool isEnter(const QKeyEvent *event)
 bool TCustomAddressCombo::eventFilter(QObject *watched, QEvent *event)
 {
     const bool fromList = watched == view() || watched == view()->viewport();
+    if (event->type() == QEvent::ShortcutOverride && fromList) {
+        // The list's own container would take these as shortcuts, choose the
+        // highlighted entry and close; they are the box's keys.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool alt = key->modifiers() & Qt::AltModifier;
+        if (isEnter(key) || key->key() == Qt::Key_Escape || key->key() == Qt::Key_F4 ||
+            (alt && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up))) {
+            key->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == lineEdit() || fromList)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (handleKey(key))
@@ -158,8 +169,9 @@ void TCustomAddressCombo::enterInClosedList()
     SetSiteHint();
 }
 
-void TCustomAddressCombo::listChosen(int)
+void TCustomAddressCombo::listChosen(int index)
 {
+    m_highlightedIcon = IconIndexFor(itemText(index), true);
     // Only the list (a click in it) chooses: keys that would are the box's own.
     if (OnClick)
         OnClick(this);
@@ -195,8 +207,6 @@ void TCustomAddressCombo::makeEditWritable()
 
 void TCustomAddressCombo::showHighlightedIcon()
 {
-    if (m_highlightedIcon.kind == AddressIcon::None && ListOpen())
-        m_highlightedIcon = IconIndexFor(currentText(), true);
     m_shownIcon = m_highlightedIcon;
     update(QRect(4, 3, AddressComboLook::kIconSize, AddressComboLook::kIconSize));
 }
