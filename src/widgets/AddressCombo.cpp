@@ -30,6 +30,9 @@ TCustomAddressCombo::TCustomAddressCombo(QWidget *parent)
     // chooses nothing, and Enter is the box's to handle.
     disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+    // Suggestions are the box's own: the combo's default completer would
+    // complete inline from the list as well, over the same keystrokes.
+    setCompleter(nullptr);
     lineEdit()->installEventFilter(this);
     view()->installEventFilter(this);
     view()->viewport()->installEventFilter(this);

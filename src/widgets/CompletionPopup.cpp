@@ -16,6 +16,7 @@ CompletionPopup::CompletionPopup(CompletionModel *model, QLineEdit *edit, QWidge
     // keyboard, so typing goes on in the box.
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
@@ -33,6 +34,9 @@ void CompletionPopup::typed(const QString &text, bool grew)
 {
     m_typed = text;
     m_model->complete(text);
+    // Shown first: the window system's answer to a new window may move the
+    // focus and take the edit's selection with it.
+    showRows();
     if (grew) {
         const QString completed = m_model->inlineCompletion(text);
         if (completed.size() > text.size()) {
@@ -40,7 +44,6 @@ void CompletionPopup::typed(const QString &text, bool grew)
             m_edit->setSelection(int(text.size()), int(completed.size() - text.size()));
         }
     }
-    showRows();
 }
 
 void CompletionPopup::showRows()
