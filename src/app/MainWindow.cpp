@@ -14,15 +14,17 @@
 #include "browsing/Navigation.h"
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
+#include "host/ClearingActions.h"
 #include "platform/HistoryStore.h"
 #include "platform/Messages.h"
 #include "platform/Taskbar.h"
 #include "platform/UserStore.h"
+#include "widgets/AboutBox.h"
+#include "widgets/BrowserOptionsDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -59,10 +61,8 @@ void MainWindow::buildControls()
     auto *addressBar = new QToolBar(tr("Address Bar"), this);
     addressBar->setObjectName(QStringLiteral("ToolBar1"));
     addressBar->setMovable(false);
-    m_urls = new QComboBox(addressBar);
+    m_urls = new TAddressCombo(addressBar);
     m_urls->setObjectName(QStringLiteral("URLs"));
-    m_urls->setEditable(true);
-    m_urls->setInsertPolicy(QComboBox::NoInsert);
     m_urls->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_urls->setMinimumWidth(0);
     m_urls->setMinimumContentsLength(1);
@@ -127,6 +127,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_pages = new PageList(controls, m_state, this);
     m_navigation = new Navigation(*m_pages, m_urls, m_trace, this);
     m_pages->setNavigation(m_navigation);
+    setUpAddressBox();
     m_events = new EngineEvents(*m_pages, m_trace, m_urls, m_toolBar.tbBack, m_toolBar.tbForward, this);
     connect(m_pages, &PageList::pageCreated, m_events, &EngineEvents::attach);
     connect(m_events, &EngineEvents::statusTextChanged, this,
@@ -170,6 +171,29 @@ void MainWindow::FormCreate(const QStringList &arguments)
                 Messages::show(this, problem);
     });
     watchFirstPageLoad();
+}
+
+void MainWindow::setUpAddressBox()
+{
+    m_urls->DefaultProtocol = QStringLiteral("http://");
+    m_urls->SecureSiteBG = palette().color(QPalette::Base);
+    m_urls->ButtonPressedColor = palette().color(QPalette::Dark);
+    m_urls->FileOptions = 0;
+    m_urls->IconLeft = 4;
+    m_urls->IconTop = 3;
+    m_urls->OnKeyDown = [this](TCustomAddressCombo *, QKeyEvent *event) { m_navigation->URLsKeyDown(event); };
+    m_urls->OnClick = [this](TCustomAddressCombo *) { m_navigation->URLsClick(); };
+    m_urls->Loaded();
+    // Suggestions read the whole history on a thread of their own: not
+    // while the first page is on its way.
+    connect(this, &MainWindow::firstPageLoaded, m_urls, [this] { m_urls->SetHistoryStore(&HistoryStore::user()); });
+
+    m_clearing = new ClearingActions(this);
+    connect(m_clearing, &ClearingActions::typedUrlsCleared, m_urls, &TCustomAddressCombo::TypedUrlsCleared);
+    connect(m_clearing, &ClearingActions::historyCleared, m_urls, &TCustomAddressCombo::HistoryCleared);
+    m_browserOptions = new BrowserOptionsDialog(m_clearing->clearCache(), m_clearing->clearHistory(),
+                                                m_clearing->clearTypedUrls(), this);
+    m_aboutBox = new AboutBox(this);
 }
 
 void MainWindow::watchFirstPageLoad()
@@ -266,6 +290,14 @@ void MainWindow::wireCommands()
         BrowserUtilities::AddToFavorites(engine->LocationURL(), engine->LocationName(), this);
     });
     connect(m_btnGo, &QPushButton::clicked, this, guarded(this, [this] { m_navigation->GoToAddress(); }));
+
+    // The small dialogs
+    on(m_menu.mniBrowserOptions, [this] { m_browserOptions->exec(); });
+    on(m_menu.mniAbout, [this] { m_aboutBox->exec(); });
+    auto *goTo = new QAction(this); // the one hidden shortcut: "Go to"
+    goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(goTo);
+    on(goTo, [this] { m_browserOptions->exec(); });
 
     // Files and the recent list
     on(m_menu.mniOpen, [this] { m_files->Open(); });

@@ -5,6 +5,7 @@
 #include "MainToolBar.h"
 #include "WindowState.h"
 #include "browsing/EventTrace.h"
+#include "widgets/AddressCombo.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,7 +18,9 @@ class Settings;
 class QSplitter;
 class Navigation;
 class PageList;
-class QComboBox;
+class AboutBox;
+class BrowserOptionsDialog;
+class ClearingActions;
 class QPushButton;
 class QStackedWidget;
 class RecentList;
@@ -43,11 +46,14 @@ public:
     RecentList &recent() const { return *m_recent; }
     WindowModes &modes() const { return *m_modes; }
     Settings &settings() const { return *m_settings; }
+    ClearingActions &clearing() const { return *m_clearing; }
+    BrowserOptionsDialog *browserOptions() const { return m_browserOptions; }
+    AboutBox *aboutBox() const { return m_aboutBox; }
     EventTrace &trace() { return m_trace; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
     const IconLists &iconLists() const { return m_icons; }
-    QComboBox *addressBox() const { return m_urls; }
+    TAddressCombo *addressBox() const { return m_urls; }
     TabStrip *tabStrip() const { return m_tabs; }
     StatusPanels *statusPanels() const { return m_status; }
     QWidget *historyPanel() const { return m_historyPanel; }
@@ -77,13 +83,14 @@ private:
     void StartupHomeMessage();
     void watchFirstPageLoad();
     void tbHistoryClick();
+    void setUpAddressBox();
 
     WindowState m_state;
     MainMenu m_menu;
     MainToolBar m_toolBar;
     IconLists m_icons;
     EventTrace m_trace;
-    QComboBox *m_urls = nullptr;
+    TAddressCombo *m_urls = nullptr;
     QPushButton *m_btnGo = nullptr;
     QStackedWidget *m_pageArea = nullptr;
     QSplitter *m_splitter = nullptr;
@@ -101,6 +108,10 @@ private:
     KeyboardRouter *m_keyboard = nullptr;
     WindowModes *m_modes = nullptr;
     Settings *m_settings = nullptr;
+    // The address box's clearing commands and the small dialogs.
+    ClearingActions *m_clearing = nullptr;
+    BrowserOptionsDialog *m_browserOptions = nullptr;
+    AboutBox *m_aboutBox = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;

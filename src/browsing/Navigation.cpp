@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 Navigation::Navigation(Pages &pages, QComboBox *addressBox, EventTrace &trace, QObject *parent)
     : QObject(parent)
@@ -19,28 +18,17 @@ Navigation::Navigation(Pages &pages, QComboBox *addressBox, EventTrace &trace, Q
     , m_addressBox(addressBox)
     , m_trace(trace)
 {
-    // Enter is taken before the box sees it: the box would otherwise report
-    // the same text once more as a chosen list entry. The box hands the keys
-    // it has the focus for to its edit field itself, so both are watched.
-    addressBox->installEventFilter(this);
-    addressBox->lineEdit()->installEventFilter(this);
-    // Leaving the box is no request to go anywhere, even when its text
-    // matches a list entry.
-    disconnect(addressBox->lineEdit(), &QLineEdit::editingFinished, addressBox, nullptr);
-    connect(addressBox, &QComboBox::activated, this,
-            Messages::guarded(addressBox->window(), [this] { GoToAddress(); }));
 }
 
-bool Navigation::eventFilter(QObject *watched, QEvent *event)
+void Navigation::URLsKeyDown(const QKeyEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Messages::runGuarded(m_addressBox->window(), [this] { GoToAddress(); });
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        Messages::runGuarded(m_addressBox->window(), [this] { GoToAddress(); });
+}
+
+void Navigation::URLsClick()
+{
+    Messages::runGuarded(m_addressBox->window(), [this] { GoToAddress(); });
 }
 
 void Navigation::GoToAddress()

@@ -5,6 +5,7 @@
 class EventTrace;
 class Pages;
 class QComboBox;
+class QKeyEvent;
 
 // Sends the active page where the address box says, and the toolbar's
 // navigation commands.
@@ -16,6 +17,10 @@ public:
     Navigation(Pages &pages, QComboBox *addressBox, EventTrace &trace, QObject *parent = nullptr);
 
     void GoToAddress();
+    // The address box's own events, which run before the box's handling:
+    // Enter, and an entry chosen from its list, go to the address.
+    void URLsKeyDown(const QKeyEvent *event);
+    void URLsClick();
 
     void Back();
     void Forward();
@@ -36,9 +41,6 @@ public:
 signals:
     // Every address GoToAddress sends, before it is sent (for the recent list).
     void addressSent(const QString &address);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Pages &m_pages;

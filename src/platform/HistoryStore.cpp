@@ -46,6 +46,31 @@ bool isDamage(const QSqlError &error)
     return code == kCorrupt || code == kNotADatabase;
 }
 
+QList<HistoryStore::VisitedPage> visitedPagesOf(const QSqlDatabase &db, qint64 afterId, qint64 &lastId)
+{
+    QList<HistoryStore::VisitedPage> pages;
+    lastId = afterId;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // One snapshot for both statements, so no visit falls between them.
+    query.exec(QStringLiteral("BEGIN"));
+    if (query.exec(QStringLiteral("SELECT MAX(id) FROM visits")) && query.next() && !query.isNull(0))
+        lastId = std::max(afterId, query.value(0).toLongLong());
+    // With a single MAX() the title comes from the newest visit's row.
+    query.prepare(QStringLiteral("SELECT url, title, COUNT(*), MAX(visited_at) FROM visits WHERE id > ? AND id <= ? "
+                                 "GROUP BY url"));
+    query.addBindValue(afterId);
+    query.addBindValue(lastId);
+    if (lastId > afterId && query.exec()) {
+        while (query.next())
+            pages.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt(),
+                          query.value(3).toLongLong()});
+    }
+    query.finish();
+    query.exec(QStringLiteral("COMMIT"));
+    return pages;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(const QString &filePath)
@@ -222,6 +247,7 @@ bool HistoryStore::clear()
 {
     if (!m_open)
         return false;
+    ++m_clearCount;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     if (!db.transaction())
@@ -322,4 +348,37 @@ QList<HistoryStore::Page> HistoryStore::pages(const Period &period, const QStrin
     std::sort(pages.begin(), pages.end(),
               [](const Page &a, const Page &b) { return a.title.compare(b.title, Qt::CaseInsensitive) < 0; });
     return pages;
+}
+
+QList<HistoryStore::VisitedPage> HistoryStore::visitedPages(qint64 afterId, qint64 &lastId) const
+{
+    lastId = afterId;
+    if (!m_open)
+        return {};
+    return visitedPagesOf(QSqlDatabase::database(m_connection, false), afterId, lastId);
+}
+
+QList<HistoryStore::VisitedPage> HistoryStore::readVisitedPages(const QString &filePath, qint64 afterId, qint64 &lastId)
+{
+    lastId = afterId;
+    QList<VisitedPage> pages;
+    const QString name = QStringLiteral("history-reader-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (QFileInfo(filePath).isFile() && db.open() && db.tables().contains(QStringLiteral("visits")))
+            pages = visitedPagesOf(db, afterId, lastId);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return pages;
+}
+
+qint64 HistoryStore::lastVisitId() const
+{
+    if (!m_open)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return query.exec(QStringLiteral("SELECT MAX(id) FROM visits")) && query.next() ? query.value(0).toLongLong() : 0;
 }

@@ -72,6 +72,26 @@ public:
     // The site folder an address belongs to (its host; "file" pages share one).
     static QString siteOf(const QString &url);
 
+    // One address with what its visits add up to: the completion of typed
+    // addresses ranks by it.
+    struct VisitedPage
+    {
+        QString url;
+        QString title; // the newest visit's
+        int visits = 0;
+        qint64 lastVisit = 0; // ms since the epoch
+    };
+    // Every address visited by visits numbered above afterId; lastId gets
+    // the newest visit's number (afterId when there is none).
+    QList<VisitedPage> visitedPages(qint64 afterId, qint64 &lastId) const;
+    // The same through a connection of the calling thread, for a reader on
+    // another thread than the store's.
+    static QList<VisitedPage> readVisitedPages(const QString &filePath, qint64 afterId, qint64 &lastId);
+    // The newest visit's number; 0 for none.
+    qint64 lastVisitId() const;
+    // Counts clear(): what was read from the store before is gone when it moved.
+    quint64 clearCount() const { return m_clearCount; }
+
 private:
     enum class Opening { Opened, NotOurs, Failed };
     Opening openDatabase(QString &reason);
@@ -82,4 +102,5 @@ private:
     QString m_connection;
     QString m_loadProblem;
     bool m_open = false;
+    quint64 m_clearCount = 0;
 };
