@@ -12,6 +12,8 @@
 class EngineEvents;
 class FileCommands;
 class KeyboardRouter;
+class PageAreaPresets;
+class Snapshot;
 class WindowModes;
 class Settings;
 class QSplitter;
@@ -43,6 +45,8 @@ public:
     RecentList &recent() const { return *m_recent; }
     WindowModes &modes() const { return *m_modes; }
     Settings &settings() const { return *m_settings; }
+    Snapshot &snapshot() const { return *m_snapshot; }
+    PageAreaPresets &presets() const { return *m_presets; }
     EventTrace &trace() { return m_trace; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
@@ -101,6 +105,8 @@ private:
     KeyboardRouter *m_keyboard = nullptr;
     WindowModes *m_modes = nullptr;
     Settings *m_settings = nullptr;
+    Snapshot *m_snapshot = nullptr;
+    PageAreaPresets *m_presets = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;
