@@ -36,6 +36,9 @@ QVariant evaluate(const QPointer<TWebBrowser> &engine, const QString &script, bo
         bool done = false;
         QPointer<QEventLoop> loop;
     };
+    *answered = false;
+    if (!engine)
+        return {};
     const auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     answer->loop = &loop;
@@ -52,11 +55,15 @@ QVariant evaluate(const QPointer<TWebBrowser> &engine, const QString &script, bo
     return answer->value;
 }
 
-// Waits until the engine has shown a frame scrolled to y (CSS pixels): the
-// page reports its scroll position from the frames it hands over.
+// Waits until the engine reports the scroll position y (CSS pixels), which
+// comes with the first frame drawn there; settle() then sees that frame
+// through to the view. The engine reports it in the view's pixels.
 void waitForScroll(const QPointer<TWebBrowser> &engine, double y)
 {
-    const auto reached = [&engine, y] { return !engine || std::abs(engine->page()->scrollPosition().y() - y) < 1; };
+    const qreal reported = y * engine->zoomFactor();
+    const auto reached = [&engine, reported] {
+        return !engine || std::abs(engine->page()->scrollPosition().y() - reported) < 1;
+    };
     if (!reached()) {
         QEventLoop loop;
         QObject::connect(engine->page(), &QWebEnginePage::scrollPositionChanged, &loop, [&] {
@@ -127,8 +134,13 @@ namespace PageCapture {
 Result visibleArea(TWebBrowser *engine)
 {
     Result result;
-    if (engine && engine->width() > 0 && engine->height() > 0 && engine->isVisible() && settle(engine))
-        result.image = drawNow(engine);
+    QPointer<TWebBrowser> guard(engine);
+    if (engine && engine->width() > 0 && engine->height() > 0 && engine->isVisible()) {
+        // A page too busy to draw a frame is taken as it shows now.
+        settle(guard);
+        if (guard)
+            result.image = drawNow(guard);
+    }
     if (result.image.isNull())
         result.error = tr("the page gave no picture (is it shown?)");
     return result;

@@ -156,14 +156,24 @@ private slots:
         QVERIFY(PageCapture::wholeDocument(&hidden).image.isNull());
     }
 
+    void fullPageOfALongDocument_data()
+    {
+        QTest::addColumn<qreal>("zoom");
+        QTest::newRow("as it is") << 1.0;
+        QTest::newRow("zoomed in") << 2.0;
+        QTest::newRow("zoomed out") << 0.5;
+    }
+
     void fullPageOfALongDocument()
     {
+        QFETCH(qreal, zoom);
         auto w = windowOn("bands.html", bandsBody());
         QVERIFY(w);
         TBrowserHost *engine = w->pages().ActiveEngine();
+        engine->setZoomFactor(zoom);
         w->resize(700, 400);
         QTRY_VERIFY(engine->height() < 2 * kBand); // the page is several views long
-        QCOMPARE(script(*w, "window.scrollTo(0, 777); window.scrollY").toInt(), 777);
+        QCOMPARE(script(*w, "window.scrollTo(0, 800); window.scrollY").toInt(), 800);
 
         const QString path = m_out.filePath("full.jpg");
         ModalWatcher watcher;
@@ -171,12 +181,13 @@ private slots:
         QVERIFY(watcher.messages().isEmpty());
         const QImage shot(path);
         const int viewportWidth = script(*w, "document.documentElement.clientWidth").toInt();
-        QCOMPARE(shot.size(), QSize(viewportWidth, 10 * kBand));
+        const auto scaled = [zoom](int css) { return int(css * zoom); };
+        QCOMPARE(shot.size(), QSize(scaled(viewportWidth), scaled(10 * kBand)));
         for (int i = 0; i < 10; ++i)
-            for (int y : {i * kBand + 3, i * kBand + kBand / 2, i * kBand + kBand - 4})
-                for (int x : {5, viewportWidth - 5})
+            for (int y : {scaled(i * kBand) + 3, scaled(i * kBand + kBand / 2), scaled((i + 1) * kBand) - 4})
+                for (int x : {5, shot.width() - 5})
                     QVERIFY2(near(shot.pixel(x, y), kBands[i]), qPrintable(colourAt(shot, x, y)));
-        QCOMPARE(script(*w, "window.scrollY").toInt(), 777);
+        QCOMPARE(script(*w, "window.scrollY").toInt(), 800);
     }
 
     void fullPageOfAShortDocument()
