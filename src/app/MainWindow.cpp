@@ -2,6 +2,7 @@
 
 #include "DownloadPrompts.h"
 #include "FileCommands.h"
+#include "PageAreaPresets.h"
 #include "PageList.h"
 #include "RecentList.h"
 #include "Settings.h"
@@ -12,6 +13,7 @@
 #include "browsing/EngineEvents.h"
 #include "browsing/KeyboardRouter.h"
 #include "browsing/Navigation.h"
+#include "browsing/Snapshot.h"
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
 #include "host/ClearingActions.h"
@@ -149,6 +151,11 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_modes = new WindowModes(modeControls, m_state, *m_pages, this);
     Settings::Controls settingsControls{this, &m_menu, m_modes, m_recent, m_navigation, m_files};
     m_settings = new Settings(settingsControls, m_state, this);
+
+    // Snapshots and the page-area presets that size them.
+    m_snapshot = new Snapshot({this, m_menu.mniSaveSnapshot, m_menu.mniSaveFullSnapshot}, *m_pages, this);
+    m_presets =
+        new PageAreaPresets({this, m_status, menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs}, this);
     qApp->installEventFilter(m_keyboard);
     wireCommands();
     StartupTrace::mark("commands wired");

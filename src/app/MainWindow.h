@@ -13,6 +13,8 @@
 class EngineEvents;
 class FileCommands;
 class KeyboardRouter;
+class PageAreaPresets;
+class Snapshot;
 class WindowModes;
 class Settings;
 class QSplitter;
@@ -49,6 +51,8 @@ public:
     ClearingActions &clearing() const { return *m_clearing; }
     BrowserOptionsDialog *browserOptions() const { return m_browserOptions; }
     AboutBox *aboutBox() const { return m_aboutBox; }
+    Snapshot &snapshot() const { return *m_snapshot; }
+    PageAreaPresets &presets() const { return *m_presets; }
     EventTrace &trace() { return m_trace; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
@@ -112,6 +116,8 @@ private:
     ClearingActions *m_clearing = nullptr;
     BrowserOptionsDialog *m_browserOptions = nullptr;
     AboutBox *m_aboutBox = nullptr;
+    Snapshot *m_snapshot = nullptr;
+    PageAreaPresets *m_presets = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;

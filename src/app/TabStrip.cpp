@@ -112,3 +112,8 @@ void TabStrip::mouseMoveEvent(QMouseEvent *event)
     }
     QTabBar::mouseMoveEvent(event);
 }
+
+QSize TabStrip::minimumSizeHint() const
+{
+    return {0, QTabBar::minimumSizeHint().height()};
+}

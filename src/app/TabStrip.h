@@ -29,6 +29,10 @@ public:
     int hoverTabIndex() const { return m_hoverTabIndex; }
     void resetHover();
 
+    // Any width: the tabs scroll, so the strip never holds the window (and
+    // with it the page area) wider than asked.
+    QSize minimumSizeHint() const override;
+
     static const QColor kUnselectedColor;
     static const QColor kProgressColor;
 
