@@ -12,6 +12,7 @@
 #include "browsing/EngineEvents.h"
 #include "browsing/KeyboardRouter.h"
 #include "browsing/Navigation.h"
+#include "browsing/PageCommands.h"
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
 #include "platform/HistoryStore.h"
@@ -149,6 +150,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     Settings::Controls settingsControls{this, &m_menu, m_modes, m_recent, m_navigation, m_files};
     m_settings = new Settings(settingsControls, m_state, this);
     qApp->installEventFilter(m_keyboard);
+    makePageCommands();
     wireCommands();
     StartupTrace::mark("commands wired");
 
@@ -170,6 +172,33 @@ void MainWindow::FormCreate(const QStringList &arguments)
                 Messages::show(this, problem);
     });
     watchFirstPageLoad();
+}
+
+void MainWindow::makePageCommands()
+{
+    PageCommands::Controls c;
+    c.window = this;
+    c.addressBox = m_urls;
+    c.findBarLayout = qobject_cast<QVBoxLayout *>(centralWidget()->layout());
+    c.findBarIndex = 1; // between the pages and the tab strip
+    c.zoom50 = {m_menu.mniZoom50, m_toolBar.N501};
+    c.zoom100 = {m_menu.mniZoom100, m_toolBar.N1001};
+    c.zoom200 = {m_menu.mniZoom200, m_toolBar.N2001};
+    c.textSizes = {m_toolBar.mniFontSize, m_toolBar.Large1, m_toolBar.Medium1, m_toolBar.Smaller1, m_toolBar.Smallest1};
+    c.print = {m_menu.mniPrint, m_toolBar.tbPrint};
+    c.printPreview = {m_menu.mniPrintPreview};
+    c.pageSetup = {m_menu.mniPageSetup};
+    c.properties = {m_menu.mniProperties};
+    c.viewSource = {m_menu.mniViewSource};
+    c.internetOptions = {m_menu.mniInternetOptions};
+    c.find = {m_menu.mniFind};
+    c.cut = {m_menu.mniCut};
+    c.copy = {m_menu.mniCopy, m_toolBar.tbCopy};
+    c.paste = {m_menu.mniPaste};
+    c.selectAll = {m_menu.mniSelectAll};
+    c.del = {m_menu.mniDelete};
+    c.undo = {m_menu.mniUndo};
+    new PageCommands(c, *m_pages, this);
 }
 
 void MainWindow::watchFirstPageLoad()

@@ -72,6 +72,7 @@ protected:
 private:
     void buildControls();
     void wireCommands();
+    void makePageCommands();
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void StartupHomeMessage();
