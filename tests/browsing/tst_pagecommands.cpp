@@ -347,6 +347,26 @@ private slots:
         QCOMPARE(watcher.messages(), QStringList());
     }
 
+    // Ctrl+F opens the bar wherever the focus is in the window, the page included.
+    void findKey_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("page") << "page";
+        QTest::newRow("address box") << "address box";
+        QTest::newRow("tab strip") << "tab strip";
+    }
+
+    void findKey()
+    {
+        QFETCH(QString, where);
+        auto w = window();
+        open(*w, m_files.write("findkey.html", "Find key", "<p>words</p>"));
+        FindBar *bar = commandsOf(*w).findBar();
+        QTest::keyClick(focusOn(*w, where), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->edit()->hasFocus());
+    }
+
     // Source: a new page with the engine's view of the markup.
     void source()
     {
