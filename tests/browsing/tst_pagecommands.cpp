@@ -528,6 +528,14 @@ private slots:
         });
         w->menu().mniInternetOptions->trigger();
         QCOMPARE(store.readString(StoreKeys::Main, StoreKeys::StartPage), QStringLiteral("http://start.example/"));
+
+        // The kept proxy holds again in the next window.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        store.writeString(StoreKeys::Main, StoreKeys::StartPage, StoreKeys::DefaultStartPage);
+        w.reset();
+        w = window();
+        QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("127.0.0.1"));
+        store.deleteValue(StoreKeys::InternetSettings, StoreKeys::ProxyServer);
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
 };
