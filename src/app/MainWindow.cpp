@@ -13,6 +13,7 @@
 #include "browsing/EngineEvents.h"
 #include "browsing/KeyboardRouter.h"
 #include "browsing/Navigation.h"
+#include "browsing/PageCommands.h"
 #include "browsing/Snapshot.h"
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
@@ -157,6 +158,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_presets =
         new PageAreaPresets({this, m_status, menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs}, this);
     qApp->installEventFilter(m_keyboard);
+    makePageCommands();
     wireCommands();
     StartupTrace::mark("commands wired");
 
@@ -201,6 +203,34 @@ void MainWindow::setUpAddressBox()
     m_browserOptions = new BrowserOptionsDialog(m_clearing->clearCache(), m_clearing->clearHistory(),
                                                 m_clearing->clearTypedUrls(), this);
     m_aboutBox = new AboutBox(this);
+}
+
+void MainWindow::makePageCommands()
+{
+    PageCommands::Controls c;
+    c.window = this;
+    c.addressBox = m_urls;
+    c.clearing = m_clearing;
+    c.findBarLayout = qobject_cast<QVBoxLayout *>(centralWidget()->layout());
+    c.findBarIndex = 1; // between the pages and the tab strip
+    c.zoom50 = {m_menu.mniZoom50, m_toolBar.N501};
+    c.zoom100 = {m_menu.mniZoom100, m_toolBar.N1001};
+    c.zoom200 = {m_menu.mniZoom200, m_toolBar.N2001};
+    c.textSizes = {m_toolBar.mniFontSize, m_toolBar.Large1, m_toolBar.Medium1, m_toolBar.Smaller1, m_toolBar.Smallest1};
+    c.print = {m_menu.mniPrint, m_toolBar.tbPrint};
+    c.printPreview = {m_menu.mniPrintPreview};
+    c.pageSetup = {m_menu.mniPageSetup};
+    c.properties = {m_menu.mniProperties};
+    c.viewSource = {m_menu.mniViewSource};
+    c.internetOptions = {m_menu.mniInternetOptions};
+    c.find = {m_menu.mniFind};
+    c.cut = {m_menu.mniCut};
+    c.copy = {m_menu.mniCopy, m_toolBar.tbCopy};
+    c.paste = {m_menu.mniPaste};
+    c.selectAll = {m_menu.mniSelectAll};
+    c.del = {m_menu.mniDelete};
+    c.undo = {m_menu.mniUndo};
+    new PageCommands(c, *m_pages, this);
 }
 
 void MainWindow::watchFirstPageLoad()

@@ -82,6 +82,7 @@ protected:
 private:
     void buildControls();
     void wireCommands();
+    void makePageCommands();
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void StartupHomeMessage();

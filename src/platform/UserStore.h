@@ -77,4 +77,6 @@ inline const QString UserAgentTokens = QStringLiteral("Browser Tavex/User Agent/
 inline const QString NavigatingSound = QStringLiteral("Browser Tavex/Sounds/Navigating");
 inline const QString CurrentSound = QStringLiteral(".Current");
 inline const QString SavedSound = QStringLiteral("Old_Current");
+inline const QString InternetSettings = QStringLiteral("Browser Tavex/Internet Settings");
+inline const QString ProxyServer = QStringLiteral("Proxy Server"); // "host:port", empty for none
 } // namespace StoreKeys

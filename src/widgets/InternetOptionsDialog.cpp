@@ -1,0 +1,86 @@
+#include "InternetOptionsDialog.h"
+
+#include "platform/Messages.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *parent)
+    : QDialog(parent)
+    , m_startPage(new QLineEdit(values.startPage, this))
+    , m_searchPage(new QLineEdit(values.searchPage, this))
+    , m_proxy(new QLineEdit(values.proxy, this))
+    , m_sound(new QCheckBox(tr("Play a sound when navigating"), this))
+    , m_clearCache(new QPushButton(tr("Clear &Cache"), this))
+    , m_clearHistory(new QPushButton(tr("Clear &History"), this))
+    , m_clearTyped(new QPushButton(tr("Clear &Typed Addresses"), this))
+{
+    setWindowTitle(tr("Internet Options"));
+    m_proxy->setPlaceholderText(tr("host:port, empty for a direct connection"));
+    m_sound->setChecked(values.navigatingSound);
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("&Start page:"), m_startPage);
+    form->addRow(tr("S&earch page:"), m_searchPage);
+    form->addRow(tr("&Proxy server:"), m_proxy);
+    form->addRow(QString(), m_sound);
+
+    auto *clearing = new QGroupBox(tr("Browsing data (cleared at once)"), this);
+    auto *clearRow = new QHBoxLayout(clearing);
+    clearRow->addWidget(m_clearCache);
+    clearRow->addWidget(m_clearHistory);
+    clearRow->addWidget(m_clearTyped);
+    for (QPushButton *button : {m_clearCache, m_clearHistory, m_clearTyped})
+        button->setAutoDefault(false);
+    connect(m_clearCache, &QPushButton::clicked, this, &InternetOptionsDialog::clearCacheRequested);
+    connect(m_clearHistory, &QPushButton::clicked, this, &InternetOptionsDialog::clearHistoryRequested);
+    connect(m_clearTyped, &QPushButton::clicked, this, &InternetOptionsDialog::clearTypedAddressesRequested);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(clearing);
+    layout->addWidget(buttons);
+}
+
+InternetOptionsDialog::Values InternetOptionsDialog::values() const
+{
+    return {m_startPage->text().trimmed(), m_searchPage->text().trimmed(), m_proxy->text().trimmed(),
+            m_sound->isChecked()};
+}
+
+QString InternetOptionsDialog::proxyProblem(const QString &proxy)
+{
+    const QString text = proxy.trimmed();
+    if (text.isEmpty())
+        return {};
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? text : text.left(colon);
+    bool numeric = true;
+    const int port = colon < 0 ? 80 : text.mid(colon + 1).toInt(&numeric);
+    const bool bracketed = host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')); // IPv6
+    const bool hostOk = !host.isEmpty() && !host.contains(QLatin1Char(' ')) && !host.contains(QLatin1Char('/')) &&
+                        (bracketed || !host.contains(QLatin1Char(':')));
+    if (!hostOk || !numeric || port < 1 || port > 65535)
+        return tr("\"%1\" is not a proxy server. Write it as host:port, for example proxy.example.org:8080.").arg(text);
+    return {};
+}
+
+void InternetOptionsDialog::accept()
+{
+    if (const QString problem = proxyProblem(m_proxy->text()); !problem.isEmpty()) {
+        Messages::error(this, problem);
+        m_proxy->setFocus();
+        return;
+    }
+    QDialog::accept();
+}

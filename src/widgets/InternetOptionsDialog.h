@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// Internet Options: the start and search pages, the proxy, the navigating
+// sound, and buttons that clear the cache, the history and the typed
+// addresses at once. The dialog only edits values; its owner reads and
+// keeps them, and does the clearing it is asked for.
+class InternetOptionsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Values
+    {
+        QString startPage;
+        QString searchPage;
+        QString proxy; // "host:port", empty for none
+        bool navigatingSound = true;
+    };
+
+    explicit InternetOptionsDialog(const Values &values, QWidget *parent = nullptr);
+
+    Values values() const;
+    // Why a proxy text is no "host:port" (the port may be left out); empty
+    // when it is one, or empty.
+    static QString proxyProblem(const QString &proxy);
+
+    // Keeps the dialog open, with a message, while the proxy is not valid.
+    void accept() override;
+
+    QLineEdit *startPageEdit() const { return m_startPage; }
+    QLineEdit *searchPageEdit() const { return m_searchPage; }
+    QLineEdit *proxyEdit() const { return m_proxy; }
+    QCheckBox *navigatingSoundBox() const { return m_sound; }
+    QPushButton *clearCacheButton() const { return m_clearCache; }
+    QPushButton *clearHistoryButton() const { return m_clearHistory; }
+    QPushButton *clearTypedButton() const { return m_clearTyped; }
+
+signals:
+    void clearCacheRequested();
+    void clearHistoryRequested();
+    void clearTypedAddressesRequested();
+
+private:
+    QLineEdit *m_startPage = nullptr;
+    QLineEdit *m_searchPage = nullptr;
+    QLineEdit *m_proxy = nullptr;
+    QCheckBox *m_sound = nullptr;
+    QPushButton *m_clearCache = nullptr;
+    QPushButton *m_clearHistory = nullptr;
+    QPushButton *m_clearTyped = nullptr;
+};
