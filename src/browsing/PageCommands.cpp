@@ -253,69 +253,49 @@ PageCommands::EditTarget PageCommands::editTarget() const
     return EditTarget::None;
 }
 
-void PageCommands::Cut()
+void PageCommands::editCommand(int engineCommand, void (*boxCommand)(QLineEdit *), bool swallowEngineErrors)
 {
     switch (editTarget()) {
     case EditTarget::Page:
         try {
-            m_pages.ActiveEngine()->ExecWB(OLECMDID_CUT, OLECMDEXECOPT_DODEFAULT);
+            m_pages.ActiveEngine()->ExecWB(engineCommand, OLECMDEXECOPT_DODEFAULT);
         } catch (...) {
+            if (!swallowEngineErrors)
+                throw;
         }
         break;
     case EditTarget::AddressBox:
-        m_addressBox->lineEdit()->cut();
+        boxCommand(m_addressBox->lineEdit());
         break;
     case EditTarget::None:
         break;
     }
+}
+
+// The document's own cut, copy and paste answer nothing, failures included;
+// select all reports them.
+void PageCommands::Cut()
+{
+    editCommand(
+        OLECMDID_CUT, [](QLineEdit *box) { box->cut(); }, true);
 }
 
 void PageCommands::Copy()
 {
-    switch (editTarget()) {
-    case EditTarget::Page:
-        try {
-            m_pages.ActiveEngine()->ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DODEFAULT);
-        } catch (...) {
-        }
-        break;
-    case EditTarget::AddressBox:
-        m_addressBox->lineEdit()->copy();
-        break;
-    case EditTarget::None:
-        break;
-    }
+    editCommand(
+        OLECMDID_COPY, [](QLineEdit *box) { box->copy(); }, true);
 }
 
 void PageCommands::Paste()
 {
-    switch (editTarget()) {
-    case EditTarget::Page:
-        try {
-            m_pages.ActiveEngine()->ExecWB(OLECMDID_PASTE, OLECMDEXECOPT_DODEFAULT);
-        } catch (...) {
-        }
-        break;
-    case EditTarget::AddressBox:
-        m_addressBox->lineEdit()->paste();
-        break;
-    case EditTarget::None:
-        break;
-    }
+    editCommand(
+        OLECMDID_PASTE, [](QLineEdit *box) { box->paste(); }, true);
 }
 
 void PageCommands::SelectAll()
 {
-    switch (editTarget()) {
-    case EditTarget::Page:
-        m_pages.ActiveEngine()->ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT);
-        break;
-    case EditTarget::AddressBox:
-        m_addressBox->lineEdit()->selectAll();
-        break;
-    case EditTarget::None:
-        break;
-    }
+    editCommand(
+        OLECMDID_SELECTALL, [](QLineEdit *box) { box->selectAll(); }, false);
 }
 
 // Delete and Undo go to whatever has the focus: the address box does its

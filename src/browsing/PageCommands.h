@@ -11,6 +11,7 @@ class Pages;
 class QAction;
 class ClearingActions;
 class QComboBox;
+class QLineEdit;
 class QPrinter;
 class QVBoxLayout;
 class TBrowserHost;
@@ -73,6 +74,8 @@ public:
     FindBar *findBar() const { return m_findBar; }
 
 private:
+    // An edit command to the page's engine or to the address box, by the focus.
+    void editCommand(int engineCommand, void (*boxCommand)(QLineEdit *), bool swallowEngineErrors);
     void connectActions(const Controls &controls);
     // The active engine, or an error when it shows no document.
     TBrowserHost &documentEngine() const;
