@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,5 +95,37 @@ int main(int argc, char *argv[])
     ms = time(host);
     report("full-host prefixes", ms);
     std::printf("(every prefix of each text timed as one keystroke)\n");
+
+    // Browsing goes on while the index is in use: the keystroke after new
+    // pages were visited takes them in.
+    ms.clear();
+    double longestEventStep = 0;
+    for (int batch = 0; batch < 1000; ++batch) {
+        QList<HistoryStore::Visit> fresh;
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QStringLiteral("new%1-%2.test").arg(batch).arg(i);
+            fresh.append(
+                {QStringLiteral("https://%1/").arg(name), QStringLiteral("%1 fresh news of the day").arg(name), now});
+        }
+        history.recordVisits(fresh);
+        QElapsedTimer keystroke;
+        keystroke.start();
+        model.complete(QStringLiteral("ne"));
+        ms.push_back(double(keystroke.nsecsElapsed()) / 1e6);
+        // Between keystrokes the program answers its events: among them the
+        // end of a build of the index afresh, which replaces the old one.
+        keystroke.restart();
+        QCoreApplication::processEvents();
+        longestEventStep = std::max(longestEventStep, double(keystroke.nsecsElapsed()) / 1e6);
+    }
+    report("after new visits", ms);
+    while (model.isBuilding()) {
+        QThread::msleep(10);
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents();
+        longestEventStep = std::max(longestEventStep, double(step.nsecsElapsed()) / 1e6);
+    }
+    std::printf("longest step between keystrokes: %.3f ms\n", longestEventStep);
     return 0;
 }

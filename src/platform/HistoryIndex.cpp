@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr size_t kFreshLimit = 2000;
-
 bool isWordStart(const QString &text, int i)
 {
     return text.at(i).isLetterOrNumber() && (i == 0 || !text.at(i - 1).isLetterOrNumber());
@@ -52,6 +50,7 @@ void HistoryIndex::addRefs(int entry, std::vector<Ref> &to) const
 
 void HistoryIndex::add(const QList<HistoryStore::VisitedPage> &pages)
 {
+    std::vector<Ref> added;
     for (const HistoryStore::VisitedPage &page : pages) {
         if (const auto known = m_byUrl.constFind(page.url); known != m_byUrl.cend()) {
             // Its rank changes, not its words: the sorted array stays valid.
@@ -67,17 +66,16 @@ void HistoryIndex::add(const QList<HistoryStore::VisitedPage> &pages)
         m_entries.push_back(
             {page.url, page.title, page.visits, page.lastVisit, addressKey(page.url), page.title.toLower()});
         m_byUrl.insert(page.url, index);
-        addRefs(index, m_fresh);
+        addRefs(index, added);
     }
-    if (m_fresh.size() > kFreshLimit)
-        sortRefs();
-}
-
-void HistoryIndex::sortRefs()
-{
-    m_sorted.insert(m_sorted.end(), m_fresh.begin(), m_fresh.end());
-    m_fresh.clear();
-    std::sort(m_sorted.begin(), m_sorted.end(), [this](const Ref &a, const Ref &b) { return keyOf(a) < keyOf(b); });
+    const auto byKey = [this](const Ref &a, const Ref &b) { return keyOf(a) < keyOf(b); };
+    std::sort(added.begin(), added.end(), byKey);
+    // The first fill makes the main array. Later additions go to the small
+    // one: merging them into the main array would cost its whole size on
+    // the keystroke that brought them.
+    std::vector<Ref> &into = m_sorted.empty() ? m_sorted : m_fresh;
+    const auto middle = into.insert(into.end(), added.begin(), added.end());
+    std::inplace_merge(into.begin(), middle, into.end(), byKey);
 }
 
 void HistoryIndex::clear()
@@ -111,13 +109,12 @@ QList<HistoryIndex::Match> HistoryIndex::find(const QString &typed, int limit) c
         if (best.size() > limit)
             best.removeLast();
     };
-    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), key,
-                               [this](const Ref &ref, const QString &k) { return keyOf(ref) < QStringView(k); });
-    for (; it != m_sorted.end() && keyOf(*it).startsWith(key); ++it)
-        offer(*it);
-    for (const Ref &ref : m_fresh)
-        if (keyOf(ref).startsWith(key))
-            offer(ref);
+    for (const std::vector<Ref> *refs : {&m_sorted, &m_fresh}) {
+        auto it = std::lower_bound(refs->begin(), refs->end(), key,
+                                   [this](const Ref &ref, const QString &k) { return keyOf(ref) < QStringView(k); });
+        for (; it != refs->end() && keyOf(*it).startsWith(key); ++it)
+            offer(*it);
+    }
     // An address that also matches by a title word keeps its address flag
     // only when that ref was seen; settle it from the address itself.
     for (Match &m : best)

@@ -14,9 +14,9 @@
 // scheme and a leading "www."), or when a word of its title does. Answers
 // come most visited first, then most recently visited.
 //
-// Lookups are a binary search over one sorted array of every address and
-// every title word, so a keystroke costs the number of matches, not the size
-// of the history.
+// Lookups are a binary search over a sorted array of every address and
+// every title word (and one over the smaller array of those added later), so
+// a keystroke costs the number of matches, not the size of the history.
 class HistoryIndex
 {
 public:
@@ -39,6 +39,9 @@ public:
     void add(const QList<HistoryStore::VisitedPage> &pages);
     void clear();
     int size() const { return int(m_entries.size()); }
+    // How many search keys came in after the first fill; each addition costs
+    // this many steps, so the owner builds the index afresh when it grows.
+    int addedKeys() const { return int(m_fresh.size()); }
     bool contains(const QString &url) const { return m_byUrl.contains(url); }
 
     // The best matches for typed text, at most limit of them.
@@ -61,12 +64,11 @@ private:
     };
     QStringView keyOf(const Ref &ref) const;
     void addRefs(int entry, std::vector<Ref> &to) const;
-    void sortRefs();
 
     std::vector<Entry> m_entries;
     QHash<QString, int> m_byUrl;
     std::vector<Ref> m_sorted;
-    // Addresses added since the last sort, searched one by one until there
-    // are enough of them to sort again.
+    // Addresses and title words added after the first fill, sorted the
+    // same way and searched the same way.
     std::vector<Ref> m_fresh;
 };

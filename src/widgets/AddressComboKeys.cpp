@@ -111,6 +111,10 @@ bool TCustomAddressCombo::handleKeyListClosed(QKeyEvent *event)
         showPopup();
         return true;
     case Qt::Key_Up:
+    // The combo would step through the list with these and report each
+    // step as a choice: the owner would go to every address passed.
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
         return true;
     default:
         return false;

@@ -3,6 +3,9 @@
 #include "platform/HistoryStore.h"
 
 #include <QThread>
+#include <QThreadPool>
+
+#include <utility>
 
 CompletionModel::CompletionModel(HistoryStore *history, QObject *parent)
     : QAbstractListModel(parent)
@@ -40,7 +43,14 @@ void CompletionModel::startIndexing()
             startIndexing();
             return;
         }
-        m_index = built;
+        std::shared_ptr<HistoryIndex> old = std::exchange(m_index, built);
+        if (old) {
+            // A fresh build of an index in use answers as the old one did.
+            // Freeing the old one is a large history's worth of work: not
+            // on this thread either.
+            QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+            return;
+        }
         complete(m_text);
         emit indexed();
     });
@@ -70,6 +80,11 @@ void CompletionModel::catchUp()
     qint64 lastId = 0;
     m_index->add(m_history->visitedPages(m_index->lastVisitId, lastId));
     m_index->lastVisitId = lastId;
+    // Each addition costs as much as all those before it: past a few
+    // thousand pages the whole index is built afresh off this thread, and
+    // this one serves until then.
+    if (m_index->addedKeys() > kRebuildAfterKeys)
+        startIndexing();
 }
 
 QList<CompletionModel::Row> CompletionModel::rowsFor(const QString &text)

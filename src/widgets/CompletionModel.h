@@ -40,6 +40,9 @@ public:
     QString text() const { return m_text; }
     // Whether the history index is ready.
     bool isIndexed() const { return m_index != nullptr; }
+    // Whether the history is being read into an index (a first one, or one
+    // built afresh after many new visits).
+    bool isBuilding() const { return m_indexer != nullptr; }
     // Reads the history again (it was cleared); the rows follow.
     void reindex();
 
@@ -64,6 +67,7 @@ private:
         bool typed = false;
         bool byAddress = true;
     };
+    static constexpr int kRebuildAfterKeys = 20000;
     void startIndexing();
     void catchUp();
     QList<Row> rowsFor(const QString &text);

@@ -376,6 +376,36 @@ private slots:
         QCOMPARE(box.combo->Items(), QStringList{"http://x.test"});
     }
 
+    // Keys the edit field has no use for must not reach the combo's own
+    // handling: it would step through the list and report a choice.
+    void otherKeysWithTheListClosedChooseNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("PageDown") << int(Qt::Key_PageDown);
+        QTest::newRow("PageUp") << int(Qt::Key_PageUp);
+        QTest::newRow("F5") << int(Qt::Key_F5);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void otherKeysWithTheListClosedChooseNothing()
+    {
+        QFETCH(int, key);
+        const QStringList stored = numbered("a", 3);
+        Box box(stored);
+        box.combo->setEditText(QStringLiteral("typed.test"));
+        int keyDowns = 0, clicks = 0;
+        QStringList selected;
+        box.combo->OnKeyDown = [&](TCustomAddressCombo *, QKeyEvent *) { ++keyDowns; };
+        box.combo->OnClick = [&](TCustomAddressCombo *) { ++clicks; };
+        box.combo->OnUrlSelected = [&](TCustomAddressCombo *, const QString &url) { selected << url; };
+        box.key(Qt::Key(key));
+        box.key(Qt::Key(key));
+        QCOMPARE(keyDowns, 2); // once per key, as pressed
+        QCOMPARE(clicks, 0);
+        QCOMPARE(selected, QStringList());
+        QCOMPARE(box.combo->currentText(), QStringLiteral("typed.test"));
+        QCOMPARE(box.combo->Items(), stored);
+    }
+
     void clickInTheListSelectsWithoutCommitting()
     {
         const QStringList stored = numbered("a", 3);

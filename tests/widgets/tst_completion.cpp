@@ -115,6 +115,48 @@ private slots:
         QCOMPARE(urls(model), QStringList{});
     }
 
+    // Pages visited while the index is in use come in small turns, in no
+    // order of their own; each turn's words must still be found by prefix,
+    // and past the point where the index is built afresh nothing is lost.
+    void pagesVisitedInTurnsAreAllFound()
+    {
+        recordFixture(history());
+        CompletionModel model(&history());
+        QSignalSpy indexed(&model, &CompletionModel::indexed);
+        QVERIFY(indexed.wait(10000));
+        const QStringList hosts{"zeta", "alpha", "mid", "beta", "omega", "alps"};
+        for (const QString &host : hosts) {
+            QVERIFY(history().recordVisit("http://" + host + ".test/", host.toUpper() + " Corner"));
+            model.complete("x"); // a keystroke takes the new visit in
+        }
+        model.complete("alp");
+        QCOMPARE(urls(model).size(), 2);
+        QVERIFY(urls(model).contains("http://alps.test/"));
+        model.complete("zeta");
+        QCOMPARE(urls(model), QStringList{"http://zeta.test/"});
+        model.complete("corner"); // a title word of every one of them
+        QCOMPARE(urls(model).size(), hosts.size());
+        model.complete("news");
+        QCOMPARE(urls(model), QStringList{"https://www.news.test/"});
+
+        // Enough new pages that the index is built again off the keystroke.
+        QList<HistoryStore::Visit> many;
+        for (int i = 0; i < 5000; ++i)
+            many.append({QStringLiteral("http://many%1.test/").arg(i), "Many pages of words", kNow});
+        QVERIFY(history().recordVisits(many));
+        model.complete("many4999");
+        QCOMPARE(urls(model), QStringList{"http://many4999.test/"});
+        QVERIFY(model.isBuilding());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isBuilding(), 10000);
+        QVERIFY(history().recordVisit("http://late.test/", "Late"));
+        model.complete("many4999");
+        QCOMPARE(urls(model), QStringList{"http://many4999.test/"});
+        model.complete("lat");
+        QCOMPARE(urls(model), QStringList{"http://late.test/"});
+        model.complete("alps");
+        QCOMPARE(urls(model), QStringList{"http://alps.test/"});
+    }
+
     void typingInTheBox()
     {
         recordFixture(history());
