@@ -268,7 +268,12 @@ bool UserStore::write()
     return file.commit();
 }
 
-bool UserStore::change(const Change &change)
+bool UserStore::change(const Change &one)
+{
+    return change(std::vector<Change>{one});
+}
+
+bool UserStore::change(const std::vector<Change> &changes)
 {
     QLockFile lock(m_filePath + kLockSuffix);
     bool canWrite = lock.tryLock(kLockWait);
@@ -278,9 +283,13 @@ bool UserStore::change(const Change &change)
                                     .arg(m_filePath);
     else
         canWrite = mergeFromDisk();
-    const bool changed = change.applyTo(*m_root);
-    if (changed)
-        m_unwritten.push_back(change);
+    bool changed = false;
+    for (const Change &one : changes) {
+        if (one.applyTo(*m_root)) {
+            m_unwritten.push_back(one);
+            changed = true;
+        }
+    }
     if (canWrite && !m_unwritten.empty() && write())
         m_unwritten.clear();
     return changed && m_unwritten.empty();
@@ -334,6 +343,22 @@ QString UserStore::readString(const QString &key, const QString &name, const QSt
 bool UserStore::writeString(const QString &key, const QString &name, const QString &value)
 {
     return change({Change::WriteValue, key, name, value});
+}
+
+bool UserStore::writeStrings(const QString &key, const QList<std::pair<QString, QString>> &values)
+{
+    std::vector<Change> changes;
+    for (const auto &[name, value] : values)
+        changes.push_back({Change::WriteValue, key, name, value});
+    return change(changes);
+}
+
+bool UserStore::replaceValues(const QString &key, const QList<std::pair<QString, QString>> &values)
+{
+    std::vector<Change> changes{{Change::DeleteKey, key, {}, {}}, {Change::CreateKey, key, {}, {}}};
+    for (const auto &[name, value] : values)
+        changes.push_back({Change::WriteValue, key, name, value});
+    return change(changes);
 }
 
 bool UserStore::deleteValue(const QString &key, const QString &name)

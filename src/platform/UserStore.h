@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,10 @@ public:
     QString readString(const QString &key, const QString &name, const QString &fallback = {}) const;
     bool writeString(const QString &key, const QString &name, const QString &value);
     bool deleteValue(const QString &key, const QString &name);
+    // Several values in one change: on disk they are all there or none is.
+    bool writeStrings(const QString &key, const QList<std::pair<QString, QString>> &values);
+    // The key holds these values and no others, in one change.
+    bool replaceValues(const QString &key, const QList<std::pair<QString, QString>> &values);
     QStringList valueNames(const QString &key) const;
 
 private:
@@ -54,6 +59,7 @@ private:
     FileState readFile(std::unique_ptr<Node> &root) const;
     bool keepAside();
     bool change(const Change &change);
+    bool change(const std::vector<Change> &changes);
     bool mergeFromDisk();
     bool write();
 

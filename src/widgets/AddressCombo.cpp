@@ -271,9 +271,7 @@ void TCustomAddressCombo::RemoveTypedUrl(const QString &url)
     }
     // Rewritten whole, so that the address does not stay behind in a value
     // past the new end.
-    UserStore &store = UserStore::user();
-    store.deleteKey(StoreKeys::TypedUrls);
-    TypedUrls::save(store, Items());
+    TypedUrls::replace(UserStore::user(), Items());
 }
 
 void TCustomAddressCombo::SetSiteHint()

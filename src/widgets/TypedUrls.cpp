@@ -28,15 +28,35 @@ QStringList load(const UserStore &store)
     return urls;
 }
 
-void save(UserStore &store, const QStringList &urls)
+namespace {
+QList<std::pair<QString, QString>> values(const QStringList &urls)
 {
-    // Every write is a trip to the disk: values that already hold their
-    // entry are left alone.
-    store.createKey(StoreKeys::TypedUrls);
+    QList<std::pair<QString, QString>> named;
     const int count = std::min<int>(int(urls.size()), kWriteCount);
     for (int i = 0; i < count; ++i)
-        if (!urls.at(i).isEmpty() && store.readString(StoreKeys::TypedUrls, valueName(i + 1)) != urls.at(i))
-            store.writeString(StoreKeys::TypedUrls, valueName(i + 1), urls.at(i));
+        if (!urls.at(i).isEmpty())
+            named.append({valueName(i + 1), urls.at(i)});
+    return named;
+}
+} // namespace
+
+void save(UserStore &store, const QStringList &urls)
+{
+    // One write for the whole list, of the values that do not already hold
+    // their entry: a list shifted by a new entry is never left half-shifted.
+    QList<std::pair<QString, QString>> changed;
+    for (const auto &[name, url] : values(urls))
+        if (!store.hasValue(StoreKeys::TypedUrls, name) || store.readString(StoreKeys::TypedUrls, name) != url)
+            changed.append({name, url});
+    if (!store.hasKey(StoreKeys::TypedUrls))
+        store.createKey(StoreKeys::TypedUrls);
+    if (!changed.isEmpty())
+        store.writeStrings(StoreKeys::TypedUrls, changed);
+}
+
+void replace(UserStore &store, const QStringList &urls)
+{
+    store.replaceValues(StoreKeys::TypedUrls, values(urls));
 }
 
 } // namespace TypedUrls

@@ -17,5 +17,7 @@ QStringList load(const UserStore &store);
 // Writes the first kWriteCount non-empty entries as "Url1" onward (the key
 // is made when missing); values numbered past them are left as they are.
 void save(UserStore &store, const QStringList &urls);
+// Rewrites the key whole: the entries as save() numbers them, nothing else.
+void replace(UserStore &store, const QStringList &urls);
 
 } // namespace TypedUrls

@@ -216,6 +216,28 @@ private slots:
         }
     }
 
+    // Several values written in one change, or a key rewritten whole, on a
+    // file another program changed meanwhile: its other changes are kept.
+    void batchedChangesOnASharedFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("store.json");
+        UserStore mine(file);
+        QVERIFY(mine.writeString("Typed", "Url1", "old"));
+        {
+            UserStore theirs(file);
+            QVERIFY(theirs.writeString("Typed", "Url9", "theirs"));
+            QVERIFY(theirs.writeString("Other", "x", "kept"));
+        }
+        QVERIFY(mine.writeStrings("Typed", {{"Url1", "a"}, {"Url2", "b"}}));
+        QCOMPARE(UserStore(file).valueNames("Typed"), (QStringList{"Url1", "Url2", "Url9"}));
+        QVERIFY(mine.replaceValues("Typed", {{"Url1", "b"}}));
+        const UserStore reopened(file);
+        QCOMPARE(reopened.valueNames("Typed"), QStringList{"Url1"});
+        QCOMPARE(reopened.readString("Typed", "Url1"), QString("b"));
+        QCOMPARE(reopened.readString("Other", "x"), QString("kept"));
+    }
+
     void simultaneousWritersLoseNothing()
     {
         QTemporaryDir dir;
