@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -118,6 +119,13 @@ QUrl TWebBrowser::engineUrl(const QString &text)
     const QString trimmed = text.trimmed();
     if (isLocalPath(trimmed))
         return QUrl::fromLocalFile(trimmed.startsWith(QLatin1Char('~')) ? QDir::homePath() + trimmed.mid(1) : trimmed);
+    // "host:port" with no scheme reads as a scheme named after the host:
+    // as a user means it, it is a web address.
+    static const QRegularExpression hostAndPort(
+        QStringLiteral(R"(^(localhost|[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+|\[[0-9A-Fa-f:.]+\]):\d{1,5}([/?#]|$))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (hostAndPort.match(trimmed).hasMatch())
+        return QUrl(QStringLiteral("http://") + trimmed, QUrl::TolerantMode);
     return QUrl(trimmed, QUrl::TolerantMode);
 }
 

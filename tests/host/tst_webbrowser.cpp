@@ -21,6 +21,39 @@ class TestWebBrowser : public QObject
     PageFolder m_pages;
 
 private slots:
+    // What the engine is sent for typed text; a host with a port and no
+    // scheme is a web address.
+    void typedTextToEngineUrl_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("host and port") << "alpha.beta:8080"
+                                       << "http://alpha.beta:8080";
+        QTest::newRow("address and port with path") << "127.0.0.1:8765/a.html?x#y"
+                                                    << "http://127.0.0.1:8765/a.html?x#y";
+        QTest::newRow("localhost") << "localhost:3000"
+                                   << "http://localhost:3000";
+        QTest::newRow("IPv6") << "[::1]:8080/"
+                              << "http://[::1]:8080/";
+        QTest::newRow("scheme kept") << "https://alpha.beta:8443/"
+                                     << "https://alpha.beta:8443/";
+        QTest::newRow("about") << "about:blank"
+                               << "about:blank";
+        QTest::newRow("mail") << "mailto:me@alpha.beta"
+                              << "mailto:me@alpha.beta";
+        QTest::newRow("word and number") << "news:123"
+                                         << "news:123";
+        QTest::newRow("local path") << "/tmp/a b.html"
+                                    << "file:///tmp/a%20b.html";
+    }
+
+    void typedTextToEngineUrl()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, url);
+        QCOMPARE(TWebBrowser::engineUrl(typed).toString(QUrl::FullyEncoded), url);
+    }
+
     void clearingAnEmptyCacheLeavesLoadingAlone()
     {
         BrowserUtilities::ClearCache();
