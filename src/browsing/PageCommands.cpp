@@ -62,7 +62,6 @@ PageCommands::PageCommands(const Controls &controls, Pages &pages, QObject *pare
     , m_addressBox(controls.addressBox)
     , m_clearing(controls.clearing)
     , m_pages(pages)
-    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
     , m_findBar(new FindBar(controls.window))
 {
     if (controls.findBarLayout)
@@ -108,6 +107,15 @@ void PageCommands::connectActions(const Controls &c)
     on(c.selectAll, [this] { SelectAll(); });
     on(c.del, [this] { Delete(); });
     on(c.undo, [this] { Undo(); });
+}
+
+QPrinter &PageCommands::printer()
+{
+    // Made on first use: asking the print system for its printers is not
+    // worth a slower start.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 bool PageCommands::hasDocument(const TBrowserHost *engine) const
@@ -183,21 +191,21 @@ void PageCommands::TextSize(int tag)
 void PageCommands::Print()
 {
     QPointer<TBrowserHost> engine = &documentEngine();
-    QPrintDialog dialog(m_printer.get(), m_window);
+    QPrintDialog dialog(&printer(), m_window);
     if (dialog.exec() != QDialog::Accepted || !engine)
         return;
     // A PDF file is the engine's own PDF, text and all; a printer gets the
     // pages drawn.
-    if (PagePrinting::writesPdfFile(*m_printer))
-        PagePrinting::writePdf(*engine, m_printer->outputFileName(), m_printer->pageLayout());
+    if (PagePrinting::writesPdfFile(printer()))
+        PagePrinting::writePdf(*engine, printer().outputFileName(), printer().pageLayout());
     else
-        PagePrinting::paint(*engine, *m_printer);
+        PagePrinting::paint(*engine, printer());
 }
 
 void PageCommands::PrintPreview()
 {
     QPointer<TBrowserHost> engine = &documentEngine();
-    QPrintPreviewDialog preview(m_printer.get(), m_window);
+    QPrintPreviewDialog preview(&printer(), m_window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, engine](QPrinter *printer) {
         Messages::runGuarded(m_window, [&] {
             if (!engine)
@@ -211,7 +219,7 @@ void PageCommands::PrintPreview()
 void PageCommands::PageSetup()
 {
     try {
-        QPageSetupDialog dialog(m_printer.get(), m_window);
+        QPageSetupDialog dialog(&printer(), m_window);
         dialog.exec();
     } catch (...) {
         // Page Setup shows no error.

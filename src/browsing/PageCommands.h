@@ -70,7 +70,7 @@ public:
     void Undo();
 
     // The printer whose setup Page Setup changes and every print uses.
-    QPrinter &printer() const { return *m_printer; }
+    QPrinter &printer();
     FindBar *findBar() const { return m_findBar; }
 
 private:
