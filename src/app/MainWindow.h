@@ -9,7 +9,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class DownloadOptions;
 class EngineEvents;
+class MailCommands;
+class UrlGroups;
 class FileCommands;
 class KeyboardRouter;
 class WindowModes;
@@ -44,6 +47,9 @@ public:
     WindowModes &modes() const { return *m_modes; }
     Settings &settings() const { return *m_settings; }
     EventTrace &trace() { return m_trace; }
+    UrlGroups &groups() const { return *m_groups; }
+    DownloadOptions &downloadOptions() const { return *m_downloadOptions; }
+    MailCommands &mail() const { return *m_mail; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
     const IconLists &iconLists() const { return m_icons; }
@@ -77,6 +83,7 @@ private:
     void StartupHomeMessage();
     void watchFirstPageLoad();
     void tbHistoryClick();
+    void wireGroupsMailAndDownloadOptions();
 
     WindowState m_state;
     MainMenu m_menu;
@@ -101,6 +108,9 @@ private:
     KeyboardRouter *m_keyboard = nullptr;
     WindowModes *m_modes = nullptr;
     Settings *m_settings = nullptr;
+    UrlGroups *m_groups = nullptr;
+    DownloadOptions *m_downloadOptions = nullptr;
+    MailCommands *m_mail = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;

@@ -77,4 +77,11 @@ inline const QString UserAgentTokens = QStringLiteral("Browser Tavex/User Agent/
 inline const QString NavigatingSound = QStringLiteral("Browser Tavex/Sounds/Navigating");
 inline const QString CurrentSound = QStringLiteral(".Current");
 inline const QString SavedSound = QStringLiteral("Old_Current");
+// Mail: the mail program to start (a name on PATH or a path) and the two web-mail pages.
+inline const QString Mail = QStringLiteral("Browser Tavex/Mail");
+inline const QString MailProgram = QStringLiteral("Program");
+inline const QString GoogleMailPage = QStringLiteral("Google Mail Page");
+inline const QString HotmailPage = QStringLiteral("Hotmail Page");
+// The names the shell-request capture answers to, and the desktop's tools it hands requests to.
+inline const QString ShellRequests = QStringLiteral("Browser Tavex/Shell Requests");
 } // namespace StoreKeys
