@@ -150,9 +150,13 @@ bool request(TBrowserHost *from, const QString &application, const QString &topi
 {
     std::vector<ShellCapture *> captures;
     {
+        // Only captures of the calling thread can be talked to: one elsewhere
+        // could be going away while it is asked.
         Channel &c = channel();
         QMutexLocker lock(&c.mutex);
-        captures = c.captures;
+        for (ShellCapture *capture : c.captures)
+            if (capture->thread() == QThread::currentThread())
+                captures.push_back(capture);
     }
     // The requesting page's own host is asked first.
     std::stable_partition(captures.begin(), captures.end(),
@@ -203,11 +207,11 @@ bool ShellCapture::busy()
 
 bool ShellCapture::initiate(const ShellRequests::Origin &origin, quint16 application, quint16 topic)
 {
-    if (busy() || !m_host->DisableErrors.EnableDDE)
-        return false;
     // Only the program's own pages, on the thread this capture lives on.
     if (origin.processId != QCoreApplication::applicationPid() || origin.thread != thread() ||
         QThread::currentThread() != thread())
+        return false;
+    if (busy() || !m_host->DisableErrors.EnableDDE)
         return false;
     const QString applicationName = ShellRequests::atomName(application);
     const ShellRequests::Names n = ShellRequests::names();
