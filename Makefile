@@ -46,3 +46,7 @@ fuzz: deps
 	@build-fuzz/profile_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/profile
 	@mkdir -p build-fuzz/corpus/icon && build-fuzz/icon_seeds build-fuzz/corpus/icon
 	@build-fuzz/icon_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4194304 -len_control=0 -timeout=10 build-fuzz/corpus/icon
+	@mkdir -p build-fuzz/corpus/group && cp -n fuzz/corpus/group/* build-fuzz/corpus/group/ 2>/dev/null || true
+	@build-fuzz/group_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/group
+	@mkdir -p build-fuzz/corpus/folder-command && cp -n fuzz/corpus/folder-command/* build-fuzz/corpus/folder-command/ 2>/dev/null || true
+	@build-fuzz/folder_command_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/folder-command

@@ -4,6 +4,7 @@
 
 #include "PageList.h"
 #include "RecentList.h"
+#include "browsing/UrlGroups.h"
 #include "host/BrowserHost.h"
 #include "platform/Messages.h"
 
@@ -12,10 +13,11 @@
 #include <QFileInfo>
 
 const QString FileCommands::kOpenFilter =
-    QStringLiteral("Web Pages (*.htm *.html *.mht *.txt);;URL Groups (*.ugp);;All Files (*)");
+    QStringLiteral("Web Pages (*.htm *.html *.mht *.txt);;URL Groups (*.cgp *.ugp *.txp);;All Files (*)");
 
 namespace {
-const QString kUrlGroupsFilter = QStringLiteral("URL Groups (*.ugp)");
+// Groups are saved as ".cgp"; ".ugp" and ".txp" are read the same way.
+const QString kUrlGroupsFilter = QStringLiteral("URL Groups (*.cgp *.ugp *.txp)");
 } // namespace
 
 FileCommands::FileCommands(PageList &pages, RecentList &recent, QWidget *window, QObject *parent)
@@ -69,14 +71,18 @@ void FileCommands::Open()
         emit openGroupRequested(files.constFirst());
         return;
     }
-    for (const QString &file : files)
-        OpenAddress(file);
+    for (const QString &file : files) {
+        if (UrlGroups::isGroupFile(file))
+            emit openGroupRequested(file);
+        else
+            OpenAddress(file);
+    }
 }
 
 void FileCommands::OpenRecent(const QString &entry)
 {
     m_openDialogFolder = QFileInfo(entry).path();
-    if (QFileInfo(entry).fileName().endsWith(QLatin1String(".txp"), Qt::CaseSensitive))
+    if (UrlGroups::isGroupFile(entry))
         emit openGroupRequested(entry);
     else
         OpenAddress(entry);

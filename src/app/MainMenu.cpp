@@ -105,7 +105,9 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
     m.mniReset = b.item(style, QObject::tr("&Reset to Defaults"));
 
     m.mnuGroups = bar->addMenu(QObject::tr("&Groups"));
-    b.item(m.mnuGroups, QObject::tr("&Save Windows As Group..."));
+    // Kept as the first of the menu's four fixed items, but not offered.
+    b.item(m.mnuGroups, QObject::tr("&Organize Groups..."))->setVisible(false);
+    m.mniSaveWindowsAsGroup = b.item(m.mnuGroups, QObject::tr("&Save Windows As Group..."));
     m.mniAddToGroup = m.mnuGroups->addMenu(QObject::tr("&Add to Group"));
     m.mnuGroups->addSeparator();
 

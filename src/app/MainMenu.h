@@ -40,8 +40,9 @@ struct MainMenu
     QAction *mniZoom200 = nullptr;
     QAction *mniViewSource = nullptr;
     QMenu *mniStyles = nullptr;
-    QMenu *mniAddToGroup = nullptr;
     QMenu *mnuGroups = nullptr;
+    QAction *mniSaveWindowsAsGroup = nullptr;
+    QMenu *mniAddToGroup = nullptr;
     QMenu *mnuDownloadOptions = nullptr;
     QAction *mniLoadImages = nullptr;
     QAction *mniLoadVideos = nullptr;

@@ -10,11 +10,14 @@
 #include "StatusPanels.h"
 #include "TabStrip.h"
 #include "WindowModes.h"
+#include "browsing/DownloadOptions.h"
 #include "browsing/EngineEvents.h"
 #include "browsing/KeyboardRouter.h"
+#include "browsing/MailCommands.h"
 #include "browsing/Navigation.h"
 #include "browsing/PageCommands.h"
 #include "browsing/Snapshot.h"
+#include "browsing/UrlGroups.h"
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
 #include "host/ClearingActions.h"
@@ -160,6 +163,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     qApp->installEventFilter(m_keyboard);
     makePageCommands();
     wireCommands();
+    wireGroupsMailAndDownloadOptions();
     StartupTrace::mark("commands wired");
 
     m_pages->AddFirstPage(m_browser01);
@@ -167,9 +171,11 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_pages->RebuildTabs();
     m_settings->LoadSettings(QStringLiteral("browser"), Settings::Mode::SettingsFile);
     StartupTrace::mark("settings loaded");
+    m_downloadOptions->traceLocations();
     for (const QString &argument : arguments)
         Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
     StartupTrace::mark("arguments opened");
+    m_groups->BuildGroupsMenu();
     m_state.FormReady = true;
     // Files of the user's that could not be read were kept aside or left
     // alone: say so, once, when the first page is on the screen rather than
@@ -345,6 +351,30 @@ void MainWindow::wireCommands()
     on(m_menu.mniSaveAll, [this] { m_files->SaveAll(); });
     connect(m_recent, &RecentList::entryChosen, this,
             [this](const QString &entry) { Messages::runGuarded(this, [&] { m_files->OpenRecent(entry); }); });
+}
+
+// URL groups, the mail button and the download options.
+void MainWindow::wireGroupsMailAndDownloadOptions()
+{
+    UrlGroups::Controls groupControls{this, m_urls, m_menu.mnuGroups, m_menu.mniAddToGroup};
+    m_groups = new UrlGroups(groupControls, *m_pages, *m_navigation, this);
+    connect(m_menu.mniSaveWindowsAsGroup, &QAction::triggered, this,
+            guarded(this, [this] { m_groups->SaveWindowsAsGroup(); }));
+    connect(m_files, &FileCommands::openGroupRequested, this,
+            [this](const QString &file) { Messages::runGuarded(this, [&] { m_groups->OpenGroup(file); }); });
+    connect(m_files, &FileCommands::allPagesSaved, this, guarded(this, [this] {
+                if (!m_groups->CurrentGroupFile.isEmpty())
+                    m_groups->SaveGroup();
+            }));
+
+    m_mail = new MailCommands(m_toolBar.tbMail, m_toolBar.mnuMail, *m_pages, this, this);
+
+    const DownloadOptions::Items items{m_menu.mniLoadImages,        m_menu.mniLoadVideos,  m_menu.mniAllowBGSounds,
+                                       m_menu.mniDisableJavascript, m_menu.mniDisableJava, m_menu.mniDisableActiveX};
+    m_downloadOptions = new DownloadOptions(items, *m_pages, m_trace, this);
+    // Pages opened later follow the check marks too.
+    connect(m_pages, &PageList::pageCreated, m_downloadOptions,
+            [this](TBrowserHost *engine) { m_downloadOptions->apply(engine); });
 }
 
 void MainWindow::FormClose()

@@ -10,7 +10,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class DownloadOptions;
 class EngineEvents;
+class MailCommands;
+class UrlGroups;
 class FileCommands;
 class KeyboardRouter;
 class PageAreaPresets;
@@ -54,6 +57,9 @@ public:
     Snapshot &snapshot() const { return *m_snapshot; }
     PageAreaPresets &presets() const { return *m_presets; }
     EventTrace &trace() { return m_trace; }
+    UrlGroups &groups() const { return *m_groups; }
+    DownloadOptions &downloadOptions() const { return *m_downloadOptions; }
+    MailCommands &mail() const { return *m_mail; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
     const IconLists &iconLists() const { return m_icons; }
@@ -89,6 +95,7 @@ private:
     void watchFirstPageLoad();
     void tbHistoryClick();
     void setUpAddressBox();
+    void wireGroupsMailAndDownloadOptions();
 
     WindowState m_state;
     MainMenu m_menu;
@@ -119,6 +126,9 @@ private:
     AboutBox *m_aboutBox = nullptr;
     Snapshot *m_snapshot = nullptr;
     PageAreaPresets *m_presets = nullptr;
+    UrlGroups *m_groups = nullptr;
+    DownloadOptions *m_downloadOptions = nullptr;
+    MailCommands *m_mail = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;

@@ -5,10 +5,12 @@
 #include "EngineCommands.h"
 #include "HostCallbacks.h"
 #include "ResourceBlocker.h"
+#include "ShellCapture.h"
 #include "platform/HistoryStore.h"
 #include "platform/ItemIdList.h"
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -27,6 +29,7 @@ TBrowserHost::TBrowserHost(QWidget *parent, HistoryStore *history)
     : TWebBrowser(parent)
     , UserAgent(defaultUserAgent())
     , m_blocker(new ResourceBlocker(this))
+    , m_shellCapture(new ShellCapture(this))
     , m_history(history)
 {
     page()->setUrlRequestInterceptor(m_blocker);
@@ -142,10 +145,35 @@ void TBrowserHost::contextMenuEvent(QContextMenuEvent *event)
     }
 }
 
-bool TBrowserHost::navigationRequested(const QUrl &, QWebEnginePage::NavigationType type, bool isMainFrame)
+bool TBrowserHost::requestedOfDesktop(const QUrl &url)
+{
+    // A link to a local folder or HTML file asks the desktop to open it, and
+    // the desktop asks the program that shows such things: this host.
+    const QFileInfo target(url.toLocalFile());
+    // A quote would end the path early in the request: the engine goes there itself.
+    if (target.absoluteFilePath().contains(QLatin1Char('"')))
+        return false;
+    if (target.isDir()) {
+        const ShellRequests::Names names = ShellRequests::names();
+        const QString path = target.absoluteFilePath();
+        return ShellRequests::request(this, names.folderApplication, names.folderTopic,
+                                      QStringLiteral("[%1(\"%2\",:0,1)]").arg(names.openCommand, path));
+    }
+    const QString suffix = target.suffix().toLower();
+    if (target.isFile() && (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))) {
+        const ShellRequests::Names names = ShellRequests::names();
+        return ShellRequests::request(this, names.htmlApplication, names.htmlTopic,
+                                      QLatin1Char('"') + target.absoluteFilePath() + QLatin1Char('"'));
+    }
+    return false;
+}
+
+bool TBrowserHost::navigationRequested(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     if (!isMainFrame)
         return true;
+    if (type == QWebEnginePage::NavigationTypeLinkClicked && url.isLocalFile() && requestedOfDesktop(url))
+        return false; // the capture sends the page there itself
     if (type == QWebEnginePage::NavigationTypeReload && OnRefresh) {
         bool cancel = false;
         OnRefresh(this, 2300, cancel);

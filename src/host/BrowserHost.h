@@ -15,6 +15,7 @@ class QKeyEvent;
 // Loaded(); pages created later keep the constructor's defaults.
 // A host given a history store records there every page it finishes loading.
 class ResourceBlocker;
+class ShellCapture;
 
 class TBrowserHost : public TWebBrowser
 {
@@ -57,6 +58,9 @@ public:
     TVisualEffects VisualEffects;
     TProxySettings ProxySettings;
 
+    // Answers the requests the page makes to open local folders and HTML files.
+    ShellCapture *shellCapture() const { return m_shellCapture; }
+
     // The host's answer to a key typed into the page: true keeps it from the engine.
     bool TranslateAccelerator(const QKeyEvent *event);
 
@@ -84,8 +88,10 @@ protected:
 private:
     void applyDownloadOptions();
     void applyUserInterfaceOptions();
+    bool requestedOfDesktop(const QUrl &url);
 
     ResourceBlocker *m_blocker = nullptr;
+    ShellCapture *m_shellCapture = nullptr;
     HistoryStore *m_history = nullptr;
     TDownloadControlOptions m_downloadOptions;
     TUserInterfaceOptions m_userInterfaceOptions;

@@ -31,10 +31,71 @@ bool OpenMailProgram(const QString &program)
 {
     const QString path = QStandardPaths::findExecutable(program);
     if (!path.isEmpty())
-        QProcess::startDetached(path, {});
-    else
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:")));
-    return true;
+        return QProcess::startDetached(path, {});
+    return OpenNewMessage();
+}
+
+namespace {
+
+// The command line of the desktop's "mailto:" handler, from its .desktop
+// file, with the address placeholders left out; empty when none is known.
+QStringList mailClientCommand()
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return {};
+    QProcess query;
+    query.start(xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(3000) || query.exitCode() != 0)
+        return {};
+    const QString desktopId = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/')))
+        return {};
+    const QString desktopFile = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
+    if (desktopFile.isEmpty())
+        return {};
+    const QString exec = ProfileFile(desktopFile).readString(QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
+    QStringList command;
+    for (const QString &word : QProcess::splitCommand(exec))
+        if (!(word.size() == 2 && word.front() == QLatin1Char('%')))
+            command << word;
+    return command;
+}
+
+} // namespace
+
+bool OpenDefaultMailClient()
+{
+    const QStringList command = mailClientCommand();
+    if (!command.isEmpty() && QProcess::startDetached(command.constFirst(), command.mid(1)))
+        return true;
+    return OpenNewMessage();
+}
+
+bool OpenNewMessage()
+{
+    return QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:")));
+}
+
+QString MailProgram()
+{
+    const QString named = UserStore::user().readString(StoreKeys::Mail, StoreKeys::MailProgram).trimmed();
+    if (!named.isEmpty())
+        return named;
+    for (const char *program : {"thunderbird", "evolution", "kmail", "claws-mail", "geary", "sylpheed", "balsa"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QString::fromLatin1(program);
+    return {};
+}
+
+bool OpenUsersMailProgram()
+{
+    const QString program = MailProgram();
+    if (program.isEmpty())
+        return false;
+    const QString path = QStandardPaths::findExecutable(program);
+    return !path.isEmpty() && QProcess::startDetached(path, {});
 }
 
 bool OpenWebMailPage(TWebBrowser *browser, const QString &address)
@@ -42,18 +103,21 @@ bool OpenWebMailPage(TWebBrowser *browser, const QString &address)
     try {
         browser->Navigate2(address);
     } catch (...) {
+        return false;
     }
     return true;
 }
 
 bool OpenHotmailPage(TWebBrowser *browser)
 {
-    return OpenWebMailPage(browser, QStringLiteral("https://outlook.live.com/mail/"));
+    return OpenWebMailPage(browser, UserStore::user().readString(StoreKeys::Mail, StoreKeys::HotmailPage,
+                                                                 QStringLiteral("https://outlook.live.com/mail/")));
 }
 
 bool OpenGoogleMailPage(TWebBrowser *browser)
 {
-    return OpenWebMailPage(browser, QStringLiteral("https://mail.google.com/mail/"));
+    return OpenWebMailPage(browser, UserStore::user().readString(StoreKeys::Mail, StoreKeys::GoogleMailPage,
+                                                                 QStringLiteral("https://mail.google.com/mail/")));
 }
 
 QString StartPage()

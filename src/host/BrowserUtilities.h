@@ -10,8 +10,19 @@ class TWebBrowser;
 // empty, false or nothing.
 namespace BrowserUtilities {
 
-// Mail: the named program when it is on PATH, else the desktop's mail client.
+// Mail: the named program when it is on PATH, else the desktop's mail
+// client; false when neither could be started.
 bool OpenMailProgram(const QString &program);
+// The user's default mail client, the program the desktop opens "mailto:"
+// addresses with, started without a message; false when none could be.
+bool OpenDefaultMailClient();
+// A new, empty message in the default mail client; false when none opened.
+bool OpenNewMessage();
+// The mail program the store names, else the first of the usual mail
+// programs on PATH; empty when there is none.
+QString MailProgram();
+// Starts MailProgram(); false when there is none or it would not start.
+bool OpenUsersMailProgram();
 // Web-mail pages, in the given page.
 bool OpenWebMailPage(TWebBrowser *browser, const QString &address);
 bool OpenHotmailPage(TWebBrowser *browser);

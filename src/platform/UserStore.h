@@ -85,4 +85,11 @@ inline const QString CurrentSound = QStringLiteral(".Current");
 inline const QString SavedSound = QStringLiteral("Old_Current");
 inline const QString InternetSettings = QStringLiteral("Browser Tavex/Internet Settings");
 inline const QString ProxyServer = QStringLiteral("Proxy Server"); // "host:port", empty for none
+// Mail: the mail program to start (a name on PATH or a path) and the two web-mail pages.
+inline const QString Mail = QStringLiteral("Browser Tavex/Mail");
+inline const QString MailProgram = QStringLiteral("Program");
+inline const QString GoogleMailPage = QStringLiteral("Google Mail Page");
+inline const QString HotmailPage = QStringLiteral("Hotmail Page");
+// The names the shell-request capture answers to, and the desktop's tools it hands requests to.
+inline const QString ShellRequests = QStringLiteral("Browser Tavex/Shell Requests");
 } // namespace StoreKeys

@@ -118,17 +118,25 @@ private slots:
         QCOMPARE(w->pages().PageCount(), 2);
     }
 
-    void groupEntriesByExactExtension()
+    void groupEntriesByExtensionInAnyCase()
     {
+        // Groups are saved as ".cgp"; all three group extensions open as groups.
         auto w = window();
         QSignalSpy groups(&w->files(), &FileCommands::openGroupRequested);
-        w->files().OpenRecent(m_files.root() + "/saved.txp");
-        QCOMPARE(groups.size(), 1);
+        ModalWatcher watcher;
+        for (const char *name : {"/saved.txp", "/saved.TXP", "/saved.cgp", "/saved.Ugp"}) {
+            QFile(m_files.root() + name).open(QIODevice::WriteOnly); // empty groups: nothing opens
+            w->files().OpenRecent(m_files.root() + name);
+        }
+        QCOMPARE(groups.size(), 4);
+        QCOMPARE(watcher.messages(), QStringList());
+        QCOMPARE(w->pages().PageCount(), 1);
+        QCOMPARE(groups.at(1).first().toString(), m_files.root() + "/saved.TXP");
 
-        const QString upper = m_files.write("page.TXP", "Upper");
-        w->files().OpenRecent(upper);
-        QCOMPARE(groups.size(), 1);
-        QCOMPARE(w->pages().ActivePageLocation(), upper);
+        const QString page = m_files.write("page.html", "Page");
+        w->files().OpenRecent(page);
+        QCOMPARE(groups.size(), 4);
+        QCOMPARE(w->pages().ActivePageLocation(), page);
         QCOMPARE(w->files().openDialogFolder(), m_files.root());
     }
 
@@ -188,24 +196,37 @@ private slots:
         QCOMPARE(w->pages().PageLocation(1), two);
     }
 
-    void openDialogWithTheGroupFilterOpensAGroup()
+    void openDialogOpensGroups_data()
     {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("group filter, .ugp") << 1 << "set.ugp";
+        QTest::newRow("group filter, a saved .cgp") << 1 << "saved.cgp";
+        QTest::newRow("all files, .TXP") << 2 << "old.TXP";
+    }
+
+    void openDialogOpensGroups()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, name);
         auto w = window();
-        const QString group = m_files.root() + "/set.ugp";
+        const QString group = m_files.root() + "/" + name;
         QFile(group).open(QIODevice::WriteOnly);
         QSignalSpy groups(&w->files(), &FileCommands::openGroupRequested);
         ModalWatcher watcher;
         watcher.setDialogHandler([&](QWidget *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
-            files->selectNameFilter(files->nameFilters().at(1));
+            QCOMPARE(files->nameFilters().at(1), QString("URL Groups (*.cgp *.ugp *.txp)"));
+            files->selectNameFilter(files->nameFilters().at(filter));
             files->setDirectory(m_files.root());
-            files->findChild<QLineEdit *>("fileNameEdit")->setText("set.ugp");
+            files->findChild<QLineEdit *>("fileNameEdit")->setText(name);
             QMetaObject::invokeMethod(files, "accept");
             QTimer::singleShot(3000, files, &QFileDialog::reject);
         });
         w->files().Open();
         QCOMPARE(groups.size(), 1);
         QCOMPARE(groups.first().first().toString(), group);
+        QCOMPARE(w->pages().PageCount(), 1);
     }
 };
 

@@ -1,0 +1,150 @@
+#include "UrlGroups.h"
+
+#include "Navigation.h"
+#include "Pages.h"
+#include "host/BrowserHost.h"
+#include "platform/AppFolders.h"
+#include "platform/GroupFile.h"
+#include "platform/Messages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+
+const QString UrlGroups::kSaveFilter = QStringLiteral("URL Groups (*.cgp);;All Files (*)");
+
+namespace {
+const QString kOpenError = QStringLiteral("Error opening group");
+const QString kSaveError = QStringLiteral("Error saving group");
+
+QString withReason(const QString &message, const GroupFile::Error &error)
+{
+    return message + QStringLiteral("\n") + QString::fromStdString(error.what());
+}
+} // namespace
+
+UrlGroups::UrlGroups(const Controls &controls, Pages &pages, Navigation &navigation, QObject *parent)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_pages(pages)
+    , m_navigation(navigation)
+{
+}
+
+QString UrlGroups::groupsFolder()
+{
+    return AppFolders::besideProgram(QStringLiteral("Groups"));
+}
+
+bool UrlGroups::isGroupFile(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const char *groupSuffix : {"cgp", "ugp", "txp"})
+        if (suffix.compare(QLatin1String(groupSuffix), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList UrlGroups::pageLocations() const
+{
+    QStringList locations;
+    for (int i = 0; i < m_pages.PageCount(); ++i)
+        locations << m_pages.PageAt(i)->Engine->LocationURL();
+    return locations;
+}
+
+void UrlGroups::SaveWindowsAsGroup()
+{
+    const QString folder = groupsFolder();
+    QDir().mkpath(folder);
+    QFileDialog dialog(m_controls.window, tr("Save Windows As Group"), folder, kSaveFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Without it a group saved as "Work" would never be listed.
+    dialog.setDefaultSuffix(QStringLiteral("cgp"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    CurrentGroupFile = dialog.selectedFiles().constFirst();
+    SaveGroup();
+    BuildGroupsMenu();
+}
+
+void UrlGroups::SaveGroup()
+{
+    try {
+        GroupFile::writeLines(CurrentGroupFile, GroupFile::linesFor(pageLocations()));
+    } catch (const GroupFile::Error &error) {
+        throw GroupFile::Error(withReason(kSaveError, error));
+    }
+}
+
+void UrlGroups::OpenGroup(const QString &fileName)
+{
+    QStringList lines;
+    try {
+        lines = GroupFile::readLines(fileName);
+    } catch (const GroupFile::Error &error) {
+        Messages::error(m_controls.window, withReason(kOpenError, error));
+        return;
+    }
+    for (const QString &location : GroupFile::entries(lines)) {
+        m_pages.NewPage();
+        m_controls.addressBox->setEditText(location);
+        m_navigation.GoToAddress();
+    }
+}
+
+void UrlGroups::AddPagesToGroup(const QString &fileName)
+{
+    QStringList lines;
+    try {
+        lines = GroupFile::readLines(fileName);
+    } catch (const GroupFile::Error &error) {
+        Messages::error(m_controls.window, withReason(kOpenError, error));
+        return;
+    }
+    lines += GroupFile::linesFor(pageLocations());
+    try {
+        GroupFile::writeLines(fileName, lines);
+    } catch (const GroupFile::Error &error) {
+        Messages::error(m_controls.window, withReason(kSaveError, error));
+    }
+}
+
+void UrlGroups::BuildGroupsMenu()
+{
+    QMenu *groups = m_controls.groupsMenu;
+    const QList<QAction *> items = groups->actions();
+    for (qsizetype i = items.size() - 1; i >= kFixedItems; --i)
+        delete items.at(i);
+    m_controls.addToGroupMenu->clear();
+
+    // In the order the file system lists them.
+    QDirIterator it(groupsFolder(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        if (file.suffix().compare(QLatin1String("cgp"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString caption = file.completeBaseName();
+        addGroupItem(groups, caption, file.absoluteFilePath(), true);
+        addGroupItem(m_controls.addToGroupMenu, caption, file.absoluteFilePath(), false);
+    }
+}
+
+void UrlGroups::addGroupItem(QMenu *menu, const QString &caption, const QString &fileName, bool open)
+{
+    // The file itself rides in the item: "play.CGP" is opened as it is named,
+    // and an "&" in a name is shown, not taken for a hot key.
+    QAction *item = menu->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setData(fileName);
+    connect(item, &QAction::triggered, this, Messages::guarded(m_controls.window, [this, fileName, open] {
+                if (open)
+                    OpenGroup(fileName);
+                else
+                    AddPagesToGroup(fileName);
+            }));
+}
