@@ -14,6 +14,7 @@ class EngineEvents;
 class FileCommands;
 class KeyboardRouter;
 class PageAreaPresets;
+class PageCommands;
 class Snapshot;
 class WindowModes;
 class Settings;
@@ -82,7 +83,7 @@ protected:
 private:
     void buildControls();
     void wireCommands();
-    void makePageCommands();
+    PageCommands *makePageCommands();
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void StartupHomeMessage();
