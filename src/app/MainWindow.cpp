@@ -27,6 +27,7 @@
 #include "platform/UserStore.h"
 #include "widgets/AboutBox.h"
 #include "widgets/BrowserOptionsDialog.h"
+#include "widgets/FindBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,10 +159,10 @@ void MainWindow::FormCreate(const QStringList &arguments)
 
     // Snapshots and the page-area presets that size them.
     m_snapshot = new Snapshot({this, m_menu.mniSaveSnapshot, m_menu.mniSaveFullSnapshot}, *m_pages, this);
-    m_presets =
-        new PageAreaPresets({this, m_status, menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs}, this);
     qApp->installEventFilter(m_keyboard);
-    makePageCommands();
+    const PageCommands *pageCommands = makePageCommands();
+    m_presets = new PageAreaPresets(
+        {this, m_status, menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs, pageCommands->findBar()}, this);
     wireCommands();
     wireGroupsMailAndDownloadOptions();
     StartupTrace::mark("commands wired");
@@ -211,7 +212,7 @@ void MainWindow::setUpAddressBox()
     m_aboutBox = new AboutBox(this);
 }
 
-void MainWindow::makePageCommands()
+PageCommands *MainWindow::makePageCommands()
 {
     PageCommands::Controls c;
     c.window = this;
@@ -236,7 +237,7 @@ void MainWindow::makePageCommands()
     c.selectAll = {m_menu.mniSelectAll};
     c.del = {m_menu.mniDelete};
     c.undo = {m_menu.mniUndo};
-    new PageCommands(c, *m_pages, this);
+    return new PageCommands(c, *m_pages, this);
 }
 
 void MainWindow::watchFirstPageLoad()

@@ -17,6 +17,7 @@ class UrlGroups;
 class FileCommands;
 class KeyboardRouter;
 class PageAreaPresets;
+class PageCommands;
 class Snapshot;
 class WindowModes;
 class Settings;
@@ -88,7 +89,7 @@ protected:
 private:
     void buildControls();
     void wireCommands();
-    void makePageCommands();
+    PageCommands *makePageCommands();
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void StartupHomeMessage();

@@ -28,6 +28,7 @@ public:
         QWidget *toolBar = nullptr;
         QWidget *addressBar = nullptr;
         QWidget *tabStrip = nullptr;
+        QWidget *findBar = nullptr; // between the page area and the tab strip when open
     };
 
     static const QStringList kCaptions;

@@ -152,7 +152,7 @@ Result wholeDocument(TWebBrowser *engine)
     QPointer<TWebBrowser> guard(engine);
     const auto gone = [&result] {
         result = {};
-        result.error = tr("the page did not answer or went away while it was being captured");
+        result.error = tr("the page did not answer, went away or showed another document while it was being captured");
         return result;
     };
     if (!engine || !engine->isVisible() || engine->width() <= 0 || engine->height() <= 0) {
@@ -160,9 +160,12 @@ Result wholeDocument(TWebBrowser *engine)
         return result;
     }
     bool ok = false;
+    // The mark stays with this document: a page that goes elsewhere while it
+    // is scrolled through has lost it at the end.
     const QVariantList measures =
         evaluate(guard,
                  QStringLiteral("(function() { const s = document.scrollingElement || document.documentElement; "
+                                "window.tavexCapturing = true; "
                                 "return [window.scrollX, window.scrollY, s.scrollHeight, s.clientWidth, "
                                 "s.clientHeight]; })()"),
                  &ok)
@@ -207,11 +210,18 @@ Result wholeDocument(TWebBrowser *engine)
         }
     }
     const bool captured = ok && guard;
+    bool sameDocument = false;
     if (guard) {
+        bool answered = false;
+        sameDocument =
+            evaluate(guard, QStringLiteral("window.tavexCapturing === true"), &answered).toBool() && answered;
+    }
+    // Another document is left where it is.
+    if (sameDocument) {
         bool restored = false;
         scrollTo(guard, startX, startY, &restored);
     }
-    if (!captured)
+    if (!captured || !sameDocument)
         return gone();
     result.image = canvas;
     result.cut = fullHeight > kMaxFullHeight;

@@ -17,17 +17,24 @@ void requireDocument(const TWebBrowser &engine)
 }
 
 // Runs the event loop until the engine reports how its print went: the
-// caller connects the engine's signal to finish(). A page closed meanwhile
-// ends the wait as a failure.
+// caller connects the engine's signal to finish(). The user's input waits
+// meanwhile: closing the page while the engine prints it takes the engine
+// down. A page that goes away all the same ends the wait as a failure.
 class PrintWait
 {
 public:
     explicit PrintWait(TWebBrowser &engine)
         : m_engine(&engine)
+        , m_watch(new QObject(&engine))
     {
-        QObject::connect(&engine, &QObject::destroyed, &m_loop, &QEventLoop::quit);
+        // A closed page's engine loses its connections before it goes (the
+        // page list cuts them): a child of its own still tells.
+        QObject::connect(m_watch, &QObject::destroyed, &m_loop, &QEventLoop::quit);
         QObject::connect(engine.page(), &QWebEnginePage::renderProcessTerminated, &m_loop, &QEventLoop::quit);
     }
+    ~PrintWait() { delete m_watch; }
+    PrintWait(const PrintWait &) = delete;
+    PrintWait &operator=(const PrintWait &) = delete;
 
     void finish(bool ok)
     {
@@ -42,19 +49,20 @@ public:
     bool succeeded()
     {
         if (!m_done && m_engine)
-            m_loop.exec();
+            m_loop.exec(QEventLoop::ExcludeUserInputEvents);
         return m_engine && m_ok;
     }
 
 private:
     QPointer<TWebBrowser> m_engine;
+    QPointer<QObject> m_watch;
     QEventLoop m_loop;
     bool m_ok = false;
     bool m_done = false;
 };
 
 // One print at a time: the engine refuses a second while the first runs,
-// and the wait lets commands run meanwhile.
+// and what is not the user's input (timers, pages) runs during the wait.
 bool g_printing = false;
 
 class PrintingNow

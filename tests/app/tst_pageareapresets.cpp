@@ -102,6 +102,20 @@ private slots:
         QCOMPARE(QImage(out.filePath("shot.jpg")).size(), engine->size());
     }
 
+    // The find bar sits between the page area and the tab strip.
+    void anOpenFindBarIsAllowedFor()
+    {
+        auto w = window();
+        w->menu().mniFind->trigger();
+        auto *findBar = w->findChild<QWidget *>("FindBar");
+        QVERIFY(findBar);
+        QTRY_VERIFY(findBar->isVisible());
+        preset(*w, "640x480")->trigger();
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        QTRY_COMPARE(engine->width(), 640);
+        QTRY_VERIFY2(std::abs(engine->height() - 480) <= 7, qPrintable(QString::number(engine->height())));
+    }
+
     void theHistoryPanelIsNotAllowedFor()
     {
         auto w = window();

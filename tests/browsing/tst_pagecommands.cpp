@@ -423,6 +423,38 @@ private slots:
         QCOMPARE(watcher.messages(), QStringList());
     }
 
+    // A page that goes while the engine prints it ends the wait with a
+    // message; nothing is left waiting for good.
+    void aPageClosedWhilePrinting()
+    {
+        auto w = window();
+        w->pages().NewPage();
+        QString body;
+        for (int i = 0; i < 3000; ++i)
+            body += QStringLiteral("<p>line %1</p>").arg(i);
+        open(*w, m_files.write("long.html", "Long", body));
+        QTemporaryDir out;
+        const QString pdf = out.filePath("long.pdf");
+        ModalWatcher watcher;
+        watcher.setDialogHandler([&](QWidget *modal) {
+            if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(pdf);
+                print->done(QDialog::Accepted);
+                QTimer::singleShot(20, w.get(), [&w] { w->pages().ClosePage(w->pages().ActiveTabIndex()); });
+            }
+        });
+        // Hang guard: ends every event loop, the print's wait included.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        guard.start(20000);
+        w->menu().mniPrint->trigger();
+        QVERIFY(guard.isActive());
+        QTRY_COMPARE(watcher.messages().size(), 1);
+        QVERIFY2(watcher.messages().constFirst().contains(pdf), qPrintable(watcher.messages().constFirst()));
+    }
+
     // The preview shows the engine's pages: a tall document fills several.
     void printPreview()
     {

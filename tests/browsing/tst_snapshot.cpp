@@ -190,6 +190,26 @@ private slots:
         QCOMPARE(script(*w, "window.scrollY").toInt(), 800);
     }
 
+    // A page that goes to another address while it is scrolled through
+    // would give a picture of two documents: it is told, and nothing is saved.
+    void fullPageOfAPageThatGoesElsewhere()
+    {
+        m_pages.write("elsewhere.html", "elsewhere", "<p>another document</p>");
+        auto w = windowOn("leaving.html", bandsBody() + "<script>addEventListener('scroll', () => { "
+                                                        "if (scrollY > 500) location.replace('elsewhere.html'); });"
+                                                        "</script>");
+        QVERIFY(w);
+        w->resize(700, 400);
+        QTRY_VERIFY(w->pages().ActiveEngine()->height() < 2 * kBand);
+        ModalWatcher watcher;
+        const QString path = m_out.filePath("leaving.jpg");
+        QVERIFY(!w->snapshot().saveFullSnapshotTo(path));
+        QTRY_COMPARE(watcher.messages().size(), 1);
+        QVERIFY2(watcher.messages().constFirst().contains("another document"),
+                 qPrintable(watcher.messages().constFirst()));
+        QVERIFY(!QFile::exists(path));
+    }
+
     void fullPageOfAShortDocument()
     {
         auto w = windowOn("short.html", "<style>html, body { margin: 0; background: #ffffff; }</style>"
