@@ -6,9 +6,12 @@
 #include "WindowState.h"
 #include "browsing/EventTrace.h"
 #include "widgets/AddressCombo.h"
+#include "widgets/HistoryPanel.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
 
 class EngineEvents;
 class FileCommands;
@@ -29,6 +32,9 @@ class RecentList;
 class StatusPanels;
 class TabStrip;
 class TBrowserHost;
+class TFavoritesMenu;
+class THistoryListView;
+class LinkedBrowser;
 
 // The main window: owns the controls and wires them to the objects that do
 // the work (pages, navigation, engine events, files and the recent list).
@@ -60,8 +66,10 @@ public:
     TAddressCombo *addressBox() const { return m_urls; }
     TabStrip *tabStrip() const { return m_tabs; }
     StatusPanels *statusPanels() const { return m_status; }
-    QWidget *historyPanel() const { return m_historyPanel; }
+    HistoryPanel *historyPanel() const { return m_historyPanel; }
     QWidget *historySplitterHandle() const;
+    TFavoritesMenu *favoritesMenu() const { return m_favMenu; }
+    THistoryListView *historyList() const;
     // True once the start-up message has been handled.
     bool startupHomeHandled() const { return m_startupHomeHandled; }
     // True once firstPageLoaded() has been sent.
@@ -89,6 +97,7 @@ private:
     void watchFirstPageLoad();
     void tbHistoryClick();
     void setUpAddressBox();
+    void setUpFavoritesAndHistory();
 
     WindowState m_state;
     MainMenu m_menu;
@@ -99,7 +108,7 @@ private:
     QPushButton *m_btnGo = nullptr;
     QStackedWidget *m_pageArea = nullptr;
     QSplitter *m_splitter = nullptr;
-    QWidget *m_historyPanel = nullptr;
+    HistoryPanel *m_historyPanel = nullptr;
     TabStrip *m_tabs = nullptr;
     StatusPanels *m_status = nullptr;
     // The engine the window is made with; page 0 owns it, and it goes when
@@ -119,6 +128,9 @@ private:
     AboutBox *m_aboutBox = nullptr;
     Snapshot *m_snapshot = nullptr;
     PageAreaPresets *m_presets = nullptr;
+    // The favorites menu and the history panel's list.
+    TFavoritesMenu *m_favMenu = nullptr;
+    std::unique_ptr<LinkedBrowser> m_favBrowser;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;
