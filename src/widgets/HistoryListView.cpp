@@ -19,24 +19,23 @@ THistoryListView::THistoryListView(HistoryStore &history, QWidget *parent)
     setSelectionMode(SingleSelection);
     // One row height for all: a folder of thousands of sites lays out at once.
     setUniformItemSizes(true);
-    setLayoutMode(Batched);
     setObjectName(QStringLiteral("HistoryListView1"));
 }
 
 void THistoryListView::Loaded()
 {
     m_path.clear();
-    show(ShellNamespace::historyRoot());
+    showFolder(ShellNamespace::historyRoot());
     m_path = {ShellNamespace::historyRoot()};
 }
 
 void THistoryListView::Browse(const ShellNamespace::Item &folder)
 {
-    show(folder);
+    showFolder(folder);
     m_path.append(folder);
 }
 
-void THistoryListView::show(const ShellNamespace::Item &folder)
+void THistoryListView::showFolder(const ShellNamespace::Item &folder)
 {
     setUpdatesEnabled(false);
     m_model->setItems(ShellNamespace::children(folder, m_history));
@@ -56,14 +55,14 @@ bool THistoryListView::GoUp()
         return false;
     }
     m_path.removeLast();
-    show(m_path.last());
+    showFolder(m_path.last());
     return true;
 }
 
 void THistoryListView::Refresh()
 {
     if (!m_path.isEmpty())
-        show(m_path.last());
+        showFolder(m_path.last());
 }
 
 void THistoryListView::chooseRow()

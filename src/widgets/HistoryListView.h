@@ -49,7 +49,7 @@ protected:
 
 private:
     void chooseRow();
-    void show(const ShellNamespace::Item &folder);
+    void showFolder(const ShellNamespace::Item &folder);
 
     HistoryStore &m_history;
     HistoryListModel *m_model = nullptr;

@@ -20,6 +20,9 @@ public:
     THistoryListView *list() const { return m_list; }
     QToolButton *upButton() const { return m_up; }
 
+    // The list's width at first; the splitter changes it after.
+    QSize sizeHint() const override { return {200, 300}; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
