@@ -55,7 +55,7 @@ QString decodeEntities(QStringView text)
         else if (name.startsWith(u'#')) {
             bool ok = false;
             const uint value = name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? name.sliced(2).toUInt(&ok, 16)
-                                                                                     : name.sliced(1).toUInt(&ok, 10);
+                                                                                       : name.sliced(1).toUInt(&ok, 10);
             if (ok && value >= 32 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
                 code = value;
         }
@@ -176,7 +176,7 @@ bool parse(const QByteArray &data, Node &root, QString *error)
         return fail(tr("The file is not a bookmark file: it does not start with "
                        "<!DOCTYPE NETSCAPE-Bookmark-file-1>."));
 
-    QList<Node *> open; // the folders whose <DL> lists are open, innermost last
+    QList<Node *> open;      // the folders whose <DL> lists are open, innermost last
     Node *heading = nullptr; // the folder whose heading came last: its list follows
     bool sawList = false;
     int entries = 0;
@@ -328,10 +328,11 @@ struct Writer
         const QDir there(QDir(destination).filePath(relative));
         const QDir aside(staging.filePath(relative));
         for (int n = 1;; ++n) {
-            const QString file = n == 1 ? base + QStringLiteral(".url") : QStringLiteral("%1 (%2).url").arg(base).arg(n);
-            const QString existing = QFileInfo::exists(there.filePath(file)) ? there.filePath(file)
+            const QString file =
+                n == 1 ? base + QStringLiteral(".url") : QStringLiteral("%1 (%2).url").arg(base).arg(n);
+            const QString existing = QFileInfo::exists(there.filePath(file))   ? there.filePath(file)
                                      : QFileInfo::exists(aside.filePath(file)) ? aside.filePath(file)
-                                                                                 : QString();
+                                                                               : QString();
             if (existing.isEmpty()) {
                 if (!ShellNamespace::WriteInternetShortcut(aside.filePath(file), node.url))
                     return false;

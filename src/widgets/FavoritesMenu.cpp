@@ -245,10 +245,9 @@ void TFavoritesMenu::Import()
 
 void TFavoritesMenu::Export()
 {
-    const QString file =
-        QFileDialog::getSaveFileName(dialogParent(), Localization.ExportFavorites,
-                                     QDir::home().filePath(QStringLiteral("bookmarks.html")),
-                                     tr("Bookmark files (*.html *.htm);;All files (*)"));
+    const QString file = QFileDialog::getSaveFileName(dialogParent(), Localization.ExportFavorites,
+                                                      QDir::home().filePath(QStringLiteral("bookmarks.html")),
+                                                      tr("Bookmark files (*.html *.htm);;All files (*)"));
     if (file.isEmpty())
         return;
     QString error;

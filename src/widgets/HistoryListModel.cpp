@@ -49,8 +49,8 @@ QModelIndexList HistoryListModel::match(const QModelIndex &start, int role, cons
                                         Qt::MatchFlags flags) const
 {
     const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
-    if (role != Qt::DisplayRole || (kind != Qt::MatchStartsWith && kind != Qt::MatchFixedString) ||
-        !start.isValid() || m_entries.isEmpty())
+    if (role != Qt::DisplayRole || (kind != Qt::MatchStartsWith && kind != Qt::MatchFixedString) || !start.isValid() ||
+        m_entries.isEmpty())
         return QAbstractListModel::match(start, role, value, hits, flags);
     // An exact search takes the same prefix test.
     const QString text = value.toString();

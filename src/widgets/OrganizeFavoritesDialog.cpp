@@ -121,8 +121,9 @@ QString OrganizeFavoritesDialog::selectedPath() const
 void OrganizeFavoritesDialog::newFolder()
 {
     const QString selected = selectedPath();
-    const QString parent = selected.isEmpty() ? m_root : QFileInfo(selected).isDir() ? selected
-                                                                                      : QFileInfo(selected).path();
+    const QString parent = selected.isEmpty()            ? m_root
+                           : QFileInfo(selected).isDir() ? selected
+                                                         : QFileInfo(selected).path();
     if (createFolder(parent).isEmpty())
         Messages::error(this, tr("No folder could be made in %1.").arg(QDir::toNativeSeparators(parent)));
 }
@@ -174,8 +175,8 @@ void OrganizeFavoritesDialog::remove()
         return;
     if (deleteItem(path, false))
         return;
-    if (QMessageBox::question(this, tr("Delete"),
-                              tr("%1 cannot go to the trash. Delete it for good?").arg(name)) != QMessageBox::Yes)
+    if (QMessageBox::question(this, tr("Delete"), tr("%1 cannot go to the trash. Delete it for good?").arg(name)) !=
+        QMessageBox::Yes)
         return;
     if (!deleteItem(path, true))
         Messages::error(this, tr("%1 could not be deleted.").arg(name));

@@ -19,7 +19,8 @@ QStringList tree(const QString &folder)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = QDir(folder).relativeFilePath(path);
-        entries << (QFileInfo(path).isDir() ? relative + "/" : relative + " -> " + ShortcutFiles::ReadShortcutUrl(path));
+        entries << (QFileInfo(path).isDir() ? relative + "/"
+                                            : relative + " -> " + ShortcutFiles::ReadShortcutUrl(path));
     }
     entries.sort();
     return entries;
@@ -34,33 +35,34 @@ void writeFile(const QString &path, const QByteArray &content)
 }
 
 // As a common browser exports its bookmarks.
-const QByteArray kExported =
-    "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
-    "<!-- This is an automatically generated file.\n"
-    "     It will be read and overwritten.\n"
-    "     DO NOT EDIT! -->\n"
-    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
-    "<TITLE>Bookmarks</TITLE>\n"
-    "<H1>Bookmarks</H1>\n"
-    "<DL><p>\n"
-    "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\" PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\n"
-    "    <DL><p>\n"
-    "        <DT><A HREF=\"https://news.test/?a=1&amp;b=2\" ADD_DATE=\"1700000002\" ICON=\"data:image/png;base64,iVBORw0KGgo=\">News &amp; Weather</A>\n"
-    "        <DT><H3 ADD_DATE=\"1700000003\">Dev &lt;tools&gt;</H3>\n"
-    "        <DL><p>\n"
-    "            <DT><A HREF=\"http://docs.test/qt\" ADD_DATE=\"1700000004\">Qt   Docs\n"
-    "            </A>\n"
-    "            <DD>A description, which is not imported\n"
-    "        </DL><p>\n"
-    "        <DT><H3>Empty</H3>\n"
-    "        <DL><p>\n"
-    "        </DL><p>\n"
-    "    </DL><p>\n"
-    "    <DT><A HREF=\"javascript:alert(1)\">Bookmarklet</A>\n"
-    "    <DT><A HREF=\"place:sort=8&maxResults=10\">Most Visited</A>\n"
-    "    <DT><A HREF='ftp://files.test/'>Caf&#233; &#x2014; files</A>\n"
-    "    <DT><a href=\"https://other.test/\">lower case tags</a>\n"
-    "</DL><p>\n";
+const QByteArray kExported = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                             "<!-- This is an automatically generated file.\n"
+                             "     It will be read and overwritten.\n"
+                             "     DO NOT EDIT! -->\n"
+                             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                             "<TITLE>Bookmarks</TITLE>\n"
+                             "<H1>Bookmarks</H1>\n"
+                             "<DL><p>\n"
+                             "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\" "
+                             "PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\n"
+                             "    <DL><p>\n"
+                             "        <DT><A HREF=\"https://news.test/?a=1&amp;b=2\" ADD_DATE=\"1700000002\" "
+                             "ICON=\"data:image/png;base64,iVBORw0KGgo=\">News &amp; Weather</A>\n"
+                             "        <DT><H3 ADD_DATE=\"1700000003\">Dev &lt;tools&gt;</H3>\n"
+                             "        <DL><p>\n"
+                             "            <DT><A HREF=\"http://docs.test/qt\" ADD_DATE=\"1700000004\">Qt   Docs\n"
+                             "            </A>\n"
+                             "            <DD>A description, which is not imported\n"
+                             "        </DL><p>\n"
+                             "        <DT><H3>Empty</H3>\n"
+                             "        <DL><p>\n"
+                             "        </DL><p>\n"
+                             "    </DL><p>\n"
+                             "    <DT><A HREF=\"javascript:alert(1)\">Bookmarklet</A>\n"
+                             "    <DT><A HREF=\"place:sort=8&maxResults=10\">Most Visited</A>\n"
+                             "    <DT><A HREF='ftp://files.test/'>Caf&#233; &#x2014; files</A>\n"
+                             "    <DT><a href=\"https://other.test/\">lower case tags</a>\n"
+                             "</DL><p>\n";
 
 } // namespace
 
@@ -70,7 +72,6 @@ class TestBookmarkFile : public QObject
 
     QString m_favorites;
     QTemporaryDir m_files;
-
 
 private slots:
     void init()
@@ -83,7 +84,8 @@ private slots:
     void importsACommonBrowsersFile()
     {
         writeFile(m_files.filePath("bookmarks.html"), kExported);
-        const BookmarkFile::ImportResult result = BookmarkFile::importInto(m_files.filePath("bookmarks.html"), m_favorites);
+        const BookmarkFile::ImportResult result =
+            BookmarkFile::importInto(m_files.filePath("bookmarks.html"), m_favorites);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.imported, 4);
         QCOMPARE(result.skipped, 2); // the script and the browser's own query
@@ -97,8 +99,9 @@ private slots:
                                         "lower case tags.url -> https://other.test/",
                                     }));
         // Nothing is left aside.
-        QCOMPARE(QDir(QFileInfo(m_favorites).path()).entryList({".favorites-import-*"}, QDir::AllEntries | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(QFileInfo(m_favorites).path()).entryList({".favorites-import-*"}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
     }
 
     // A second import of the same file adds nothing; a favorite of the same
@@ -111,7 +114,8 @@ private slots:
         const QStringList once = tree(m_favorites);
         QVERIFY(once.contains("lower case tags.url -> https://mine.test/"));
         QVERIFY(once.contains("lower case tags (2).url -> https://other.test/"));
-        const BookmarkFile::ImportResult again = BookmarkFile::importInto(m_files.filePath("bookmarks.html"), m_favorites);
+        const BookmarkFile::ImportResult again =
+            BookmarkFile::importInto(m_files.filePath("bookmarks.html"), m_favorites);
         QCOMPARE(again.imported, 0);
         QCOMPARE(again.skipped, 6);
         QCOMPARE(tree(m_favorites), once);
@@ -148,16 +152,17 @@ private slots:
         QTest::newRow("a web page") << QByteArray("<html><body><a href=\"http://x.test/\">x</a></body></html>");
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11);
         QTest::newRow("cut short") << head + "<DL><p>\n<DT><A HREF=\"http://a.test/\">A</A>\n<DT><H3>F</H3>\n<DL><p>\n"
-                                              "<DT><A HREF=\"http://b.test/\">B</A>\n";
+                                             "<DT><A HREF=\"http://b.test/\">B</A>\n";
         QTest::newRow("a link never closed") << head + "<DL><p>\n<DT><A HREF=\"http://a.test/\">A\n</DL><p>\n";
         QTest::newRow("a tag never closed") << head + "<DL><p>\n<DT><A HREF=\"http://a.test/\">A</A>\n<DT><A HREF=\"x";
         QTest::newRow("more lists closed than opened") << head + "<DL><p>\n<DT><A HREF=\"http://a.test/\">A</A>\n"
                                                                  "</DL><p>\n</DL><p>\n";
         QTest::newRow("no list") << head + "<H1>Bookmarks</H1>\n";
-        QTest::newRow("folders nested too deep") << head + QByteArray("<DT><H3>F</H3><DL><p>\n").repeated(70) +
-                                                        QByteArray("</DL><p>\n").repeated(70);
+        QTest::newRow("folders nested too deep")
+            << head + QByteArray("<DT><H3>F</H3><DL><p>\n").repeated(70) + QByteArray("</DL><p>\n").repeated(70);
         QTest::newRow("too many bookmarks")
-            << head + "<DL><p>\n" + QByteArray("<DT><A HREF=\"http://a.test/\">A</A>\n").repeated(100'001) + "</DL><p>\n";
+            << head + "<DL><p>\n" + QByteArray("<DT><A HREF=\"http://a.test/\">A</A>\n").repeated(100'001) +
+                   "</DL><p>\n";
     }
 
     void malformedFilesImportNothing()

@@ -173,8 +173,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("url");
-        QTest::newRow("Internet shortcut") << "a.url" << shortcut("http://127.0.0.1/a") << int(TFavoritesMenu::IntShCut)
-                                           << "http://127.0.0.1/a";
+        QTest::newRow("Internet shortcut")
+            << "a.url" << shortcut("http://127.0.0.1/a") << int(TFavoritesMenu::IntShCut) << "http://127.0.0.1/a";
         QTest::newRow("Internet shortcut read as ini")
             << "a.url" << QByteArray("[Other]\nURL=no\n[internetshortcut]\nurl = http://127.0.0.1/ini\n")
             << int(TFavoritesMenu::IniFile) << "http://127.0.0.1/ini";
@@ -183,10 +183,10 @@ private slots:
                                       << int(TFavoritesMenu::IntShCut) << "http://127.0.0.1/d";
         QTest::newRow("desktop application: none") << "app.desktop" << QByteArray("[Desktop Entry]\nType=Application\n")
                                                    << int(TFavoritesMenu::IntShCut) << "";
-        QTest::newRow("shortcut without URL") << "broken.url" << QByteArray("[InternetShortcut]\nIconIndex=1\n")
-                                              << int(TFavoritesMenu::IntShCut) << "";
-        QTest::newRow("not a shortcut at all") << "notes.txt" << QByteArray("hello") << int(TFavoritesMenu::IntShCut)
-                                               << "";
+        QTest::newRow("shortcut without URL")
+            << "broken.url" << QByteArray("[InternetShortcut]\nIconIndex=1\n") << int(TFavoritesMenu::IntShCut) << "";
+        QTest::newRow("not a shortcut at all")
+            << "notes.txt" << QByteArray("hello") << int(TFavoritesMenu::IntShCut) << "";
     }
 
     void shortcutsResolve()
