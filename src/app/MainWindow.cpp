@@ -10,6 +10,7 @@
 #include "StatusPanels.h"
 #include "TabStrip.h"
 #include "WindowModes.h"
+#include "browsing/ActivePageBrowser.h"
 #include "browsing/DownloadOptions.h"
 #include "browsing/EngineEvents.h"
 #include "browsing/KeyboardRouter.h"
@@ -27,7 +28,10 @@
 #include "platform/UserStore.h"
 #include "widgets/AboutBox.h"
 #include "widgets/BrowserOptionsDialog.h"
+#include "widgets/FavoritesMenu.h"
 #include "widgets/FindBar.h"
+#include "widgets/HistoryListView.h"
+#include "widgets/HistoryPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,12 +91,12 @@ void MainWindow::buildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_splitter = new QSplitter(Qt::Horizontal, central);
-    m_historyPanel = new QWidget(m_splitter);
-    m_historyPanel->setObjectName(QStringLiteral("Panel1"));
+    m_historyPanel = new HistoryPanel(HistoryStore::user(), m_splitter);
     m_pageArea = new QStackedWidget(m_splitter);
     m_splitter->addWidget(m_historyPanel);
     m_splitter->addWidget(m_pageArea);
     m_splitter->setStretchFactor(1, 1);
+    m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, false);
     m_historyPanel->hide();
     historySplitterHandle()->hide();
@@ -166,6 +170,8 @@ void MainWindow::FormCreate(const QStringList &arguments)
     wireCommands();
     wireGroupsMailAndDownloadOptions();
     StartupTrace::mark("commands wired");
+    setUpFavoritesAndHistory();
+    StartupTrace::mark("favorites menu built");
 
     m_pages->AddFirstPage(m_browser01);
     QMetaObject::invokeMethod(this, &MainWindow::StartupHomeMessage, Qt::QueuedConnection);
@@ -277,6 +283,34 @@ void MainWindow::StartupHomeMessage()
     if (m_argumentOpenedPage)
         return;
     Messages::runGuarded(this, [this] { m_pages->ActiveEngine()->GoHome(); });
+}
+
+void MainWindow::setUpFavoritesAndHistory()
+{
+    m_favBrowser = std::make_unique<ActivePageBrowser>(*m_pages);
+    m_favMenu = new TFavoritesMenu(this);
+    m_favMenu->BrowserHost = m_favBrowser.get();
+    m_favMenu->MainMenu = menuBar();
+    m_favMenu->MenuPosition = 4;
+    m_favMenu->MaxWidth = 50;
+    m_favMenu->Caption = tr("Favorites");
+    m_favMenu->Options = TFavoritesMenu::TOptions(TFavoritesMenu::AddFavorites | TFavoritesMenu::OrganizeFavorites |
+                                                  TFavoritesMenu::ImportFavorites | TFavoritesMenu::ExportFavorites);
+    m_favMenu->Channels = true;
+    m_favMenu->OnURLSelected = [this](QObject *, const QString &url) {
+        Messages::runGuarded(this, [&] { m_navigation->OpenInNewPage(url); });
+    };
+    m_favMenu->BuildMenu();
+
+    THistoryListView *list = m_historyPanel->list();
+    list->OnURLSelected = [this](THistoryListView *, const QString &url) {
+        Messages::runGuarded(this, [&] { m_navigation->OpenInNewPage(url); });
+    };
+}
+
+THistoryListView *MainWindow::historyList() const
+{
+    return m_historyPanel->list();
 }
 
 QWidget *MainWindow::historySplitterHandle() const

@@ -6,9 +6,12 @@
 #include "WindowState.h"
 #include "browsing/EventTrace.h"
 #include "widgets/AddressCombo.h"
+#include "widgets/HistoryPanel.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
 
 class DownloadOptions;
 class EngineEvents;
@@ -33,6 +36,9 @@ class RecentList;
 class StatusPanels;
 class TabStrip;
 class TBrowserHost;
+class TFavoritesMenu;
+class THistoryListView;
+class LinkedBrowser;
 
 // The main window: owns the controls and wires them to the objects that do
 // the work (pages, navigation, engine events, files and the recent list).
@@ -67,8 +73,10 @@ public:
     TAddressCombo *addressBox() const { return m_urls; }
     TabStrip *tabStrip() const { return m_tabs; }
     StatusPanels *statusPanels() const { return m_status; }
-    QWidget *historyPanel() const { return m_historyPanel; }
+    HistoryPanel *historyPanel() const { return m_historyPanel; }
     QWidget *historySplitterHandle() const;
+    TFavoritesMenu *favoritesMenu() const { return m_favMenu; }
+    THistoryListView *historyList() const;
     // True once the start-up message has been handled.
     bool startupHomeHandled() const { return m_startupHomeHandled; }
     // True once firstPageLoaded() has been sent.
@@ -97,6 +105,7 @@ private:
     void tbHistoryClick();
     void setUpAddressBox();
     void wireGroupsMailAndDownloadOptions();
+    void setUpFavoritesAndHistory();
 
     WindowState m_state;
     MainMenu m_menu;
@@ -107,7 +116,7 @@ private:
     QPushButton *m_btnGo = nullptr;
     QStackedWidget *m_pageArea = nullptr;
     QSplitter *m_splitter = nullptr;
-    QWidget *m_historyPanel = nullptr;
+    HistoryPanel *m_historyPanel = nullptr;
     TabStrip *m_tabs = nullptr;
     StatusPanels *m_status = nullptr;
     // The engine the window is made with; page 0 owns it, and it goes when
@@ -130,6 +139,9 @@ private:
     UrlGroups *m_groups = nullptr;
     DownloadOptions *m_downloadOptions = nullptr;
     MailCommands *m_mail = nullptr;
+    // The favorites menu and the history panel's list.
+    TFavoritesMenu *m_favMenu = nullptr;
+    std::unique_ptr<LinkedBrowser> m_favBrowser;
     bool m_argumentOpenedPage = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;

@@ -4,11 +4,11 @@
 #include "EngineProfile.h"
 #include "platform/HistoryStore.h"
 #include "platform/ProfileFile.h"
+#include "platform/ShortcutFiles.h"
 #include "platform/UserStore.h"
 #include "widgets/AddFavoriteDialog.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QStandardPaths>
@@ -215,62 +215,27 @@ void SetNavigatingSound(bool off)
 
 QString ReadShortcutUrl(const QString &fileName)
 {
-    return ProfileFile(fileName).readString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
+    return ShortcutFiles::ReadShortcutUrl(fileName);
 }
 
 QString ReadShortcutUrlByShell(const QString &fileName)
 {
-    if (fileName.size() > 260)
-        return {};
-    if (fileName.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
-        const ProfileFile entry(fileName);
-        const QString section = QStringLiteral("Desktop Entry");
-        if (entry.readString(section, QStringLiteral("Type")) != QLatin1String("Link"))
-            return {};
-        return entry.readString(section, QStringLiteral("URL"));
-    }
-    return ReadShortcutUrl(fileName);
+    return ShortcutFiles::ReadShortcutUrlByShell(fileName);
 }
-
-namespace {
-// Where a link points: a symbolic link's target file, the local file a
-// shortcut names, or else the shortcut's address (empty when there is none).
-struct LinkTarget
-{
-    QString target;
-    bool isFile = false;
-};
-
-LinkTarget linkTarget(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (info.isSymLink())
-        return {info.symLinkTarget(), true};
-    const QString address = ReadShortcutUrlByShell(fileName);
-    const QUrl url(address);
-    return url.isLocalFile() ? LinkTarget{url.toLocalFile(), true} : LinkTarget{address, false};
-}
-} // namespace
 
 QString ResolveLinkPath(const QString &fileName)
 {
-    const LinkTarget link = linkTarget(fileName);
-    return link.isFile ? link.target : QString();
+    return ShortcutFiles::ResolveLinkPath(fileName);
 }
 
 bool ResolveLinkTarget(const QString &fileName, QString &name)
 {
-    const LinkTarget link = linkTarget(fileName);
-    if (link.target.isEmpty())
-        return true;
-    name = link.isFile ? QFileInfo(link.target).fileName() : link.target;
-    return false;
+    return ShortcutFiles::ResolveLinkTarget(fileName, name);
 }
 
 QString InfoTipUrl(const QString &tip)
 {
-    const qsizetype lineBreak = tip.indexOf(QLatin1Char('\n'));
-    return (lineBreak < 0 ? tip : tip.mid(lineBreak + 1)).trimmed();
+    return ShortcutFiles::InfoTipUrl(tip);
 }
 
 } // namespace BrowserUtilities

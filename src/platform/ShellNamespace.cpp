@@ -18,9 +18,7 @@ namespace {
 
 bool lessForListing(const Item &a, const Item &b)
 {
-    if (a.isFolder != b.isFolder)
-        return a.isFolder;
-    return a.displayName.compare(b.displayName, Qt::CaseInsensitive) < 0;
+    return CompareItems(a, b) < 0;
 }
 
 // None when the parent has none or the segment is too long for an item
@@ -82,18 +80,8 @@ QList<Item> children(const Item &folder, HistoryStore &history, const QDateTime 
 {
     QList<Item> items;
     switch (folder.kind) {
-    case Item::FileSystem: {
-        if (!folder.isFolder)
-            return items;
-        const QDir dir(folder.parsingName);
-        for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            Item child = fileSystemItem(info);
-            child.idList = childList(folder, info.fileName());
-            items << child;
-        }
-        std::sort(items.begin(), items.end(), lessForListing);
-        return items; // folders first, then names
-    }
+    case Item::FileSystem:
+        return children(folder);
     case Item::HistoryRoot:
         for (const HistoryStore::Period &period : history.periods(now)) {
             Item child;
@@ -134,6 +122,28 @@ QList<Item> children(const Item &folder, HistoryStore &history, const QDateTime 
         return items;
     }
     return items;
+}
+
+QList<Item> children(const Item &folder)
+{
+    QList<Item> items;
+    if (folder.kind != Item::FileSystem || !folder.isFolder)
+        return items;
+    const QDir dir(folder.parsingName);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        Item child = fileSystemItem(info);
+        child.idList = childList(folder, info.fileName());
+        items << child;
+    }
+    std::sort(items.begin(), items.end(), lessForListing);
+    return items; // folders first, then names
+}
+
+int CompareItems(const Item &a, const Item &b)
+{
+    if (a.isFolder != b.isFolder)
+        return a.isFolder ? -1 : 1;
+    return a.displayName.compare(b.displayName, Qt::CaseInsensitive);
 }
 
 bool IsFolder(const Item &item)

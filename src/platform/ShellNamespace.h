@@ -38,6 +38,10 @@ Item fileSystemItem(const QFileInfo &info);
 Item historyRoot();
 // The items inside a folder, sorted; empty for a file or a missing folder.
 QList<Item> children(const Item &folder, HistoryStore &history, const QDateTime &now = QDateTime::currentDateTime());
+// The items inside a file-system folder, sorted; empty for anything else.
+QList<Item> children(const Item &folder);
+// The namespace's order of two items of one folder: negative when a comes first.
+int CompareItems(const Item &a, const Item &b);
 
 bool IsFolder(const Item &item);
 bool HasTypeName(const QString &typeName, const Item &item);

@@ -59,6 +59,9 @@ QString AddFavoriteDialog::fileNameFor(const QString &title)
     name.truncate(cut);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("Favorite");
+    // A name starting with a dot is a hidden file, which no listing shows.
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
     return name;
 }
 

@@ -108,7 +108,7 @@ private slots:
         QStringList menus;
         for (QAction *menu : w->menuBar()->actions())
             menus << menu->text().remove('&');
-        QCOMPARE(menus, QStringList({"File", "Edit", "View", "Style", "Groups", "Tools", "Tabs", "Help"}));
+        QCOMPARE(menus, QStringList({"File", "Edit", "View", "Favorites", "Style", "Groups", "Tools", "Tabs", "Help"}));
         QCOMPARE(w->menu().mniExit->shortcut(), QKeySequence("Alt+F4"));
         QCOMPARE(w->menu().mniNextTab->shortcut(), QKeySequence("Ctrl+Tab"));
         QCOMPARE(w->toolBar().tbNew->toolTip(), QString("New"));

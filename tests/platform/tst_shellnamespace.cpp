@@ -146,6 +146,8 @@ private slots:
         QTest::newRow("Latin") << QString(300, 'L') << QString(243, 'L');
         QTest::newRow("short") << "Short"
                                << "Short";
+        QTest::newRow("leading dot, which would hide it") << ".profile tips"
+                                                          << "_profile tips";
     }
 
     void longTitlesFitAFileName()
