@@ -1,25 +1,10 @@
 #include "GroupFile.h"
 
+#include "CodePage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-
-namespace {
-
-QString decode(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid())
-        return cp1252.decode(bytes);
-    return QStringDecoder(QStringConverter::Latin1).decode(bytes);
-}
-
-} // namespace
 
 namespace GroupFile {
 
@@ -30,7 +15,7 @@ Error::Error(const QString &message)
 
 QStringList splitLines(const QByteArray &bytes)
 {
-    const QString text = decode(bytes);
+    const QString text = CodePage::decode(bytes);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

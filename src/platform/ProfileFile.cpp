@@ -1,9 +1,10 @@
 #include "ProfileFile.h"
 
+#include "CodePage.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -11,18 +12,6 @@ namespace {
 
 // Larger files are not profiles; they read as empty.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-
-QString decode(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid())
-        return cp1252.decode(bytes);
-    return QStringDecoder(QStringConverter::Latin1).decode(bytes);
-}
 
 // The section name of a header line, or a null string for any other line.
 QString sectionOf(const QString &line)
@@ -142,7 +131,7 @@ ProfileFile::ProfileFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
         return;
     static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-    m_lines = decode(file.readAll()).split(kLineBreak);
+    m_lines = CodePage::decode(file.readAll()).split(kLineBreak);
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast();
 }

@@ -1,6 +1,7 @@
 #include "BookmarkFile.h"
 
 #include "AddFavoriteDialog.h"
+#include "platform/CodePage.h"
 #include "platform/ShellNamespace.h"
 #include "platform/ShortcutFiles.h"
 
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -139,16 +139,6 @@ qsizetype tagEnd(const QString &text, qsizetype open)
     return -1;
 }
 
-QString decodeFile(const QByteArray &data)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder windows("windows-1252");
-    return windows.isValid() ? QString(windows.decode(data)) : QString::fromLatin1(data);
-}
-
 bool importableUrl(const QString &url)
 {
     const QString scheme = QUrl(url).scheme().toLower();
@@ -168,7 +158,7 @@ bool parse(const QByteArray &data, Node &root, QString *error)
     root.isFolder = true;
     if (data.size() > kMaxFileSize)
         return fail(tr("The file is too large to be a bookmark file."));
-    const QString text = decodeFile(data);
+    const QString text = CodePage::decode(data);
     qsizetype pos = 0;
     while (pos < text.size() && (text[pos].isSpace() || text[pos] == QChar(0xFEFF)))
         ++pos;
