@@ -82,16 +82,22 @@ void UrlGroups::SaveGroup()
     }
 }
 
-void UrlGroups::OpenGroup(const QString &fileName)
+std::optional<QStringList> UrlGroups::readGroup(const QString &fileName) const
 {
-    QStringList lines;
     try {
-        lines = GroupFile::readLines(fileName);
+        return GroupFile::readLines(fileName);
     } catch (const GroupFile::Error &error) {
         Messages::error(m_controls.window, withReason(kOpenError, error));
-        return;
+        return std::nullopt;
     }
-    for (const QString &location : GroupFile::entries(lines)) {
+}
+
+void UrlGroups::OpenGroup(const QString &fileName)
+{
+    const std::optional<QStringList> lines = readGroup(fileName);
+    if (!lines)
+        return;
+    for (const QString &location : GroupFile::entries(*lines)) {
         m_pages.NewPage();
         m_controls.addressBox->setEditText(location);
         m_navigation.GoToAddress();
@@ -100,14 +106,10 @@ void UrlGroups::OpenGroup(const QString &fileName)
 
 void UrlGroups::AddPagesToGroup(const QString &fileName)
 {
-    QStringList lines;
-    try {
-        lines = GroupFile::readLines(fileName);
-    } catch (const GroupFile::Error &error) {
-        Messages::error(m_controls.window, withReason(kOpenError, error));
+    const std::optional<QStringList> read = readGroup(fileName);
+    if (!read)
         return;
-    }
-    lines += GroupFile::linesFor(pageLocations());
+    const QStringList lines = *read + GroupFile::linesFor(pageLocations());
     try {
         GroupFile::writeLines(fileName, lines);
     } catch (const GroupFile::Error &error) {

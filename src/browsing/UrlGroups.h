@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Navigation;
 class Pages;
 class QAction;
@@ -54,6 +56,8 @@ public:
 
 private:
     QStringList pageLocations() const;
+    // The group's lines; none, after telling the user, when it cannot be read.
+    std::optional<QStringList> readGroup(const QString &fileName) const;
     void addGroupItem(QMenu *menu, const QString &caption, const QString &fileName, bool open);
 
     Controls m_controls;
