@@ -143,6 +143,16 @@ private slots:
         QVERIFY(tree(m_favorites).contains("Folder/link.url -> https://desktop.test/"));
     }
 
+    // A favorite deep in folders, its path far past 260 characters, is exported.
+    void deepFavoritesAreExported()
+    {
+        const QString folder = m_favorites + "/" + QString(200, 'f') + "/" + QString(200, 'g');
+        writeFile(folder + "/Deep.url", "[InternetShortcut]\r\nURL=https://deep.test/\r\n");
+        QString error;
+        QCOMPARE(BookmarkFile::exportFrom(m_favorites, m_files.filePath("deep.html"), &error), 1);
+        QCOMPARE(ShortcutFiles::ResolveFavorite(folder + "/Deep.url"), QString("https://deep.test/"));
+    }
+
     // A damaged or hostile file gives a message and adds nothing.
     void malformedFilesImportNothing_data()
     {
