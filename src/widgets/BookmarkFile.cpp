@@ -252,8 +252,12 @@ bool parse(const QByteArray &data, Node &root, QString *error)
         Node node;
         node.title = cleanText(title);
         node.isFolder = isHeading;
-        if (isLink)
+        if (isLink) {
+            // Tabs and line breaks in an address are no part of it (as browsers
+            // read one), and must not reach a shortcut file as lines of their own.
             node.url = attribute(rest, u"HREF");
+            node.url.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+        }
         open.last()->children.append(node);
         heading = isHeading ? &open.last()->children.last() : nullptr;
     }

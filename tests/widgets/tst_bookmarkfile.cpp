@@ -143,6 +143,23 @@ private slots:
         QVERIFY(tree(m_favorites).contains("Folder/link.url -> https://desktop.test/"));
     }
 
+    // A line break inside an address is dropped, as browsers read one; it
+    // never reaches the shortcut as a line of its own.
+    void lineBreaksInAnAddressStayOutOfTheShortcut()
+    {
+        writeFile(m_files.filePath("breaks.html"),
+                  "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                  "<DT><A HREF=\"http://a.test/\r\n[Other]\r\nURL=javascript:alert(1)\">A</A>\n</DL><p>\n");
+        const BookmarkFile::ImportResult result =
+            BookmarkFile::importInto(m_files.filePath("breaks.html"), m_favorites);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.imported, 1);
+        QFile shortcut(m_favorites + "/A.url");
+        QVERIFY(shortcut.open(QIODevice::ReadOnly));
+        QCOMPARE(shortcut.readAll(),
+                 QByteArray("[InternetShortcut]\r\nURL=http://a.test/[Other]URL=javascript:alert(1)\r\n"));
+    }
+
     // A favorite deep in folders, its path far past 260 characters, is exported.
     void deepFavoritesAreExported()
     {
