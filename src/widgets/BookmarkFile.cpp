@@ -1,6 +1,7 @@
 #include "BookmarkFile.h"
 
 #include "AddFavoriteDialog.h"
+#include "platform/ProfileFile.h"
 #include "platform/ShellNamespace.h"
 #include "platform/ShortcutFiles.h"
 
@@ -344,7 +345,9 @@ struct Writer
                 ++result.imported;
                 return true;
             }
-            if (ShortcutFiles::ReadShortcutUrl(existing) == node.url) {
+            // A shortcut's address reads back cut at the longest value a
+            // profile line gives, so a long one is compared as far as that.
+            if (ShortcutFiles::ReadShortcutUrl(existing) == node.url.left(ProfileFile::kMaxValueLength)) {
                 ++result.skipped; // this very favorite is there already
                 return true;
             }

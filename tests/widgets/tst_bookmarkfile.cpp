@@ -170,6 +170,19 @@ private slots:
         QCOMPARE(ShortcutFiles::ResolveFavorite(folder + "/Deep.url"), QString("https://deep.test/"));
     }
 
+    // An address longer than a shortcut reads back is still known on a second import.
+    void longAddressesAreNotImportedTwice()
+    {
+        const QByteArray longUrl = "https://long.test/?q=" + QByteArray(3000, 'q');
+        writeFile(m_files.filePath("long.html"),
+                  "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"" + longUrl + "\">Long</A>\n</DL><p>\n");
+        QCOMPARE(BookmarkFile::importInto(m_files.filePath("long.html"), m_favorites).imported, 1);
+        const BookmarkFile::ImportResult again = BookmarkFile::importInto(m_files.filePath("long.html"), m_favorites);
+        QCOMPARE(again.imported, 0);
+        QCOMPARE(again.skipped, 1);
+        QCOMPARE(QDir(m_favorites).entryList(QDir::Files), QStringList{"Long.url"});
+    }
+
     // A damaged or hostile file gives a message and adds nothing.
     void malformedFilesImportNothing_data()
     {
