@@ -18,7 +18,10 @@ void BM_BuildTopLevel(benchmark::State &state)
     for (auto _ : state) {
         favorites->RebuildMenu();
         state.PauseTiming();
-        // What the event loop does after a rebuild: the old submenus go.
+        // What the event loop does after a rebuild: the old submenus go, and
+        // the events posted to the new ones are delivered (left queued, they
+        // pile up and make every later deletion search a longer queue).
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
@@ -31,6 +34,7 @@ void BM_OpenFolder(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         favorites->RebuildMenu();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QMenu *folder = favorites->menu()->actions().at(3)->menu(); // after the fixed commands
         state.ResumeTiming();

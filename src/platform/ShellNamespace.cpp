@@ -194,6 +194,9 @@ QString ParsingNameOfList(const QByteArray &list)
 
 bool WriteInternetShortcut(const QString &fileName, const QString &url)
 {
+    // A line break would end the value and start lines of its own.
+    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

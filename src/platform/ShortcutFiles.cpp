@@ -14,7 +14,9 @@ QString ReadShortcutUrl(const QString &fileName)
 
 QString ReadShortcutUrlByShell(const QString &fileName)
 {
-    if (fileName.size() > 260)
+    // Only a name longer than any path the system opens is refused: favorites
+    // deep in folders have paths far past the old 260-character limit.
+    if (fileName.toUtf8().size() >= 4096)
         return {};
     if (fileName.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
         const ProfileFile entry(fileName);

@@ -2,6 +2,7 @@
 
 #include "AddFavoriteDialog.h"
 #include "platform/CodePage.h"
+#include "platform/ProfileFile.h"
 #include "platform/ShellNamespace.h"
 #include "platform/ShortcutFiles.h"
 
@@ -242,8 +243,12 @@ bool parse(const QByteArray &data, Node &root, QString *error)
         Node node;
         node.title = cleanText(title);
         node.isFolder = isHeading;
-        if (isLink)
+        if (isLink) {
+            // Tabs and line breaks in an address are no part of it (as browsers
+            // read one), and must not reach a shortcut file as lines of their own.
             node.url = attribute(rest, u"HREF");
+            node.url.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+        }
         open.last()->children.append(node);
         heading = isHeading ? &open.last()->children.last() : nullptr;
     }
@@ -330,7 +335,9 @@ struct Writer
                 ++result.imported;
                 return true;
             }
-            if (ShortcutFiles::ReadShortcutUrl(existing) == node.url) {
+            // A shortcut's address reads back cut at the longest value a
+            // profile line gives, so a long one is compared as far as that.
+            if (ShortcutFiles::ReadShortcutUrl(existing) == node.url.left(ProfileFile::kMaxValueLength)) {
                 ++result.skipped; // this very favorite is there already
                 return true;
             }

@@ -1,5 +1,20 @@
 #include "HistoryListModel.h"
 
+#include <QApplication>
+#include <QPixmap>
+#include <QStyle>
+
+const QIcon &HistoryListModel::placeholderIcon() const
+{
+    if (m_placeholder.isNull()) {
+        const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+        QPixmap blank(size, size);
+        blank.fill(Qt::transparent);
+        m_placeholder = QIcon(blank);
+    }
+    return m_placeholder;
+}
+
 void HistoryListModel::setItems(QList<ShellNamespace::Item> items)
 {
     beginResetModel();
@@ -37,7 +52,9 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return entry.item.displayName;
     case Qt::DecorationRole:
-        return entry.iconPending ? QVariant() : QVariant(entry.icon);
+        // A blank icon until the row's own is looked up, so that rows are laid
+        // out with room for icons before any is known.
+        return entry.iconPending ? QVariant(placeholderIcon()) : QVariant(entry.icon);
     case Qt::ToolTipRole:
         return entry.item.infoTip;
     default:

@@ -38,5 +38,8 @@ private:
         bool iconPending = true;
         QIcon icon;
     };
+    const QIcon &placeholderIcon() const;
+
     QList<Entry> m_entries;
+    mutable QIcon m_placeholder; // shown by rows whose icon is not looked up yet
 };

@@ -143,6 +143,46 @@ private slots:
         QVERIFY(tree(m_favorites).contains("Folder/link.url -> https://desktop.test/"));
     }
 
+    // A line break inside an address is dropped, as browsers read one; it
+    // never reaches the shortcut as a line of its own.
+    void lineBreaksInAnAddressStayOutOfTheShortcut()
+    {
+        writeFile(m_files.filePath("breaks.html"),
+                  "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                  "<DT><A HREF=\"http://a.test/\r\n[Other]\r\nURL=javascript:alert(1)\">A</A>\n</DL><p>\n");
+        const BookmarkFile::ImportResult result =
+            BookmarkFile::importInto(m_files.filePath("breaks.html"), m_favorites);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.imported, 1);
+        QFile shortcut(m_favorites + "/A.url");
+        QVERIFY(shortcut.open(QIODevice::ReadOnly));
+        QCOMPARE(shortcut.readAll(),
+                 QByteArray("[InternetShortcut]\r\nURL=http://a.test/[Other]URL=javascript:alert(1)\r\n"));
+    }
+
+    // A favorite deep in folders, its path far past 260 characters, is exported.
+    void deepFavoritesAreExported()
+    {
+        const QString folder = m_favorites + "/" + QString(200, 'f') + "/" + QString(200, 'g');
+        writeFile(folder + "/Deep.url", "[InternetShortcut]\r\nURL=https://deep.test/\r\n");
+        QString error;
+        QCOMPARE(BookmarkFile::exportFrom(m_favorites, m_files.filePath("deep.html"), &error), 1);
+        QCOMPARE(ShortcutFiles::ResolveFavorite(folder + "/Deep.url"), QString("https://deep.test/"));
+    }
+
+    // An address longer than a shortcut reads back is still known on a second import.
+    void longAddressesAreNotImportedTwice()
+    {
+        const QByteArray longUrl = "https://long.test/?q=" + QByteArray(3000, 'q');
+        writeFile(m_files.filePath("long.html"),
+                  "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"" + longUrl + "\">Long</A>\n</DL><p>\n");
+        QCOMPARE(BookmarkFile::importInto(m_files.filePath("long.html"), m_favorites).imported, 1);
+        const BookmarkFile::ImportResult again = BookmarkFile::importInto(m_files.filePath("long.html"), m_favorites);
+        QCOMPARE(again.imported, 0);
+        QCOMPARE(again.skipped, 1);
+        QCOMPARE(QDir(m_favorites).entryList(QDir::Files), QStringList{"Long.url"});
+    }
+
     // A damaged or hostile file gives a message and adds nothing.
     void malformedFilesImportNothing_data()
     {

@@ -191,6 +191,19 @@ private slots:
         QVERIFY(!model->index(250).data(Qt::DecorationRole).value<QIcon>().isNull());
     }
 
+    // Rows are laid out before their icons are looked up, and still have
+    // room for them.
+    void rowsHaveRoomForIcons()
+    {
+        History h;
+        ShownList s(h.store);
+        QTest::keyClick(&s.view, Qt::Key_Return);
+        const HistoryListModel *model = s.view.historyModel();
+        QTRY_VERIFY(!model->iconPending(0));
+        QVERIFY2(s.view.visualRect(model->index(0)).height() >= s.view.style()->pixelMetric(QStyle::PM_SmallIconSize),
+                 qPrintable(QString::number(s.view.visualRect(model->index(0)).height())));
+    }
+
     // The main window's panel: the History button shows it with its splitter,
     // the up button goes up, a page opens in a new page.
     void inTheMainWindow()
