@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <exception>
+
 const QString UrlGroups::kSaveFilter = QStringLiteral("URL Groups (*.cgp);;All Files (*)");
 
 namespace {
@@ -91,11 +93,21 @@ void UrlGroups::OpenGroup(const QString &fileName)
         Messages::error(m_controls.window, withReason(kOpenError, error));
         return;
     }
+    // One address that cannot be opened does not keep the rest of the group
+    // from opening; the first failure is told when all are open.
+    std::exception_ptr firstFailure;
     for (const QString &location : GroupFile::entries(lines)) {
         m_pages.NewPage();
         m_controls.addressBox->setEditText(location);
-        m_navigation.GoToAddress();
+        try {
+            m_navigation.GoToAddress();
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
     }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
 }
 
 void UrlGroups::AddPagesToGroup(const QString &fileName)

@@ -45,7 +45,8 @@ public:
     // Writes every page's location to CurrentGroupFile; throws GroupFile::Error
     // ("Error saving group ...") when it cannot.
     void SaveGroup();
-    // One new page per entry of the file, the last one active.
+    // One new page per entry of the file, the last one active; throws the
+    // first address that could not be opened once every entry has its page.
     void OpenGroup(const QString &fileName);
     // Appends every page's location to an existing group file.
     void AddPagesToGroup(const QString &fileName);

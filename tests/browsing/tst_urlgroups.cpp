@@ -225,6 +225,17 @@ private slots:
         QCOMPARE(readFile(stuck), before);
         QCOMPARE(w->groups().CurrentGroupFile, stuck);
     }
+
+    // A stale entry must not cost the user the rest of the group.
+    void anAddressThatCannotOpenKeepsTheRestOpening()
+    {
+        auto w = window();
+        const QString good = QUrl::fromLocalFile(m_files.write("good.html", "good")).toString();
+        writeFile(groupFile("stale.cgp"), QString("blank1=http://[bad\r\nblank2=%1\r\n").arg(good).toUtf8());
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->groups().OpenGroup(groupFile("stale.cgp")));
+        QCOMPARE(w->pages().PageCount(), 3);
+        QTRY_COMPARE(w->pages().PageEngine(2)->LocationURL(), good);
+    }
 };
 
 TAVEX_TEST_MAIN(TestUrlGroups)
