@@ -259,6 +259,17 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(host.LocationURL(), web);
     }
+
+    // With no tool to hand a folder to, the request is not carried out.
+    void aHandOffThatStartsNothingIsNoSuccess()
+    {
+        UserStore::user().writeString(StoreKeys::ShellRequests, "File Manager", m_files.path("no-such-tool"));
+        UserStore::user().writeString(StoreKeys::ShellRequests, "Search Tool", m_files.path("no-such-tool"));
+        TBrowserHost host;
+        const ShellRequests::Names n = ShellRequests::names();
+        QVERIFY(!folderRequest(&host, folderCommand(n.exploreCommand, m_files.root())));
+        QVERIFY(!ShellCapture::busy());
+    }
 };
 
 TAVEX_TEST_MAIN(TestShellCapture)
