@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <exception>
+
 const QString UrlGroups::kSaveFilter = QStringLiteral("URL Groups (*.cgp);;All Files (*)");
 
 namespace {
@@ -97,11 +99,29 @@ void UrlGroups::OpenGroup(const QString &fileName)
     const std::optional<QStringList> lines = readGroup(fileName);
     if (!lines)
         return;
-    for (const QString &location : GroupFile::entries(*lines)) {
+    // Every entry is a page: a group file from elsewhere could ask for
+    // thousands of them.
+    const QStringList entries = GroupFile::entries(*lines);
+    if (entries.size() > kPagesWithoutAsking &&
+        !Messages::ask(m_controls.window, tr("The group \"%1\" opens %2 pages. Open them all?")
+                                              .arg(QFileInfo(fileName).completeBaseName())
+                                              .arg(entries.size())))
+        return;
+    // One address that cannot be opened does not keep the rest of the group
+    // from opening; the first failure is told when all are open.
+    std::exception_ptr firstFailure;
+    for (const QString &location : entries) {
         m_pages.NewPage();
         m_controls.addressBox->setEditText(location);
-        m_navigation.GoToAddress();
+        try {
+            m_navigation.GoToAddress();
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
     }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
 }
 
 void UrlGroups::AddPagesToGroup(const QString &fileName)

@@ -47,12 +47,16 @@ public:
     // Writes every page's location to CurrentGroupFile; throws GroupFile::Error
     // ("Error saving group ...") when it cannot.
     void SaveGroup();
-    // One new page per entry of the file, the last one active.
+    // One new page per entry of the file, the last one active; throws the
+    // first address that could not be opened once every entry has its page.
     void OpenGroup(const QString &fileName);
     // Appends every page's location to an existing group file.
     void AddPagesToGroup(const QString &fileName);
     // The group items of the Groups menu and of "Add to Group", from the folder.
     void BuildGroupsMenu();
+
+    // Larger groups open only after the user says so.
+    static constexpr int kPagesWithoutAsking = 50;
 
 private:
     QStringList pageLocations() const;

@@ -162,8 +162,12 @@ bool TBrowserHost::requestedOfDesktop(const QUrl &url)
     const QString suffix = target.suffix().toLower();
     if (target.isFile() && (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))) {
         const ShellRequests::Names names = ShellRequests::names();
+        // The whole address, so a link to a place in the file ("#part") or
+        // with a query lands where the engine would have taken it.
+        const QString address =
+            url.hasFragment() || url.hasQuery() ? url.toString(QUrl::FullyEncoded) : target.absoluteFilePath();
         return ShellRequests::request(this, names.htmlApplication, names.htmlTopic,
-                                      QLatin1Char('"') + target.absoluteFilePath() + QLatin1Char('"'));
+                                      QLatin1Char('"') + address + QLatin1Char('"'));
     }
     return false;
 }

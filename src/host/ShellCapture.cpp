@@ -289,22 +289,22 @@ int ShellCapture::executeFolder(const QString &command)
             Qt::QueuedConnection);
         break;
     case Explore:
-        handOff(stored(QStringLiteral("File Manager"), {}), {}, path);
-        break;
+        return handOff(stored(QStringLiteral("File Manager"), {}), {}, path) ? 1 : 0;
     case Find:
-        handOff(stored(QStringLiteral("Search Tool"), {}),
-                firstOnPath({"catfish", "fsearch", "kfind", "gnome-search-tool", "searchmonkey"}), path);
-        break;
+        return handOff(stored(QStringLiteral("Search Tool"), {}),
+                       firstOnPath({"catfish", "fsearch", "kfind", "gnome-search-tool", "searchmonkey"}), path)
+                   ? 1
+                   : 0;
     case None:
         break;
     }
     return 1;
 }
 
-void ShellCapture::handOff(const QString &tool, const QString &fallbackTool, const QString &path)
+bool ShellCapture::handOff(const QString &tool, const QString &fallbackTool, const QString &path)
 {
     if (path.isEmpty())
-        return;
+        return false;
     {
         QMutexLocker lock(&channel().mutex);
         channel().busy = true;
@@ -312,10 +312,9 @@ void ShellCapture::handOff(const QString &tool, const QString &fallbackTool, con
     // The desktop's own requests while it is being asked are not taken as the page's.
     const QString program = tool.isEmpty() ? fallbackTool : tool;
     const QString executable = program.isEmpty() ? QString() : QStandardPaths::findExecutable(program);
-    if (!executable.isEmpty())
-        QProcess::startDetached(executable, {path});
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool started = executable.isEmpty() ? QDesktopServices::openUrl(QUrl::fromLocalFile(path))
+                                              : QProcess::startDetached(executable, {path});
     QMutexLocker lock(&channel().mutex);
     channel().busy = false;
+    return started;
 }

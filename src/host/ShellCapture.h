@@ -71,7 +71,7 @@ public:
     // Whether this capture takes the conversation.
     bool initiate(const ShellRequests::Origin &origin, quint16 application, quint16 topic);
     // Carries out a command of the accepted conversation: 1 when done, 0 when
-    // the command is none the capture knows.
+    // the command is none the capture knows or nothing could be started.
     int execute(const QString &command);
 
     // The kind of the last accepted conversation, for every capture.
@@ -81,7 +81,8 @@ public:
 
 private:
     int executeFolder(const QString &command);
-    void handOff(const QString &tool, const QString &fallbackTool, const QString &path);
+    // False when nothing could be started.
+    bool handOff(const QString &tool, const QString &fallbackTool, const QString &path);
 
     TBrowserHost *m_host;
 };

@@ -23,6 +23,13 @@ void error(QWidget *parent, const QString &text)
     box.exec();
 }
 
+bool ask(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void runGuarded(QWidget *parent, const std::function<void()> &command)
 {
     try {

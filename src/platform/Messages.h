@@ -15,6 +15,9 @@ void show(QWidget *parent, const QString &text);
 // An error message box.
 void error(QWidget *parent, const QString &text);
 
+// A question with Yes and No, No the default; true for Yes.
+bool ask(QWidget *parent, const QString &text);
+
 // Runs a command; an exception it throws becomes an error box and goes no
 // further, so none ever crosses the event loop.
 void runGuarded(QWidget *parent, const std::function<void()> &command);

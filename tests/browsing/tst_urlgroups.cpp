@@ -225,6 +225,33 @@ private slots:
         QCOMPARE(readFile(stuck), before);
         QCOMPARE(w->groups().CurrentGroupFile, stuck);
     }
+
+    // A stale entry must not cost the user the rest of the group.
+    void anAddressThatCannotOpenKeepsTheRestOpening()
+    {
+        auto w = window();
+        const QString good = QUrl::fromLocalFile(m_files.write("good.html", "good")).toString();
+        writeFile(groupFile("stale.cgp"), QString("blank1=http://[bad\r\nblank2=%1\r\n").arg(good).toUtf8());
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->groups().OpenGroup(groupFile("stale.cgp")));
+        QCOMPARE(w->pages().PageCount(), 3);
+        QTRY_COMPARE(w->pages().PageEngine(2)->LocationURL(), good);
+    }
+
+    // A group asking for more pages than anyone saves by hand opens only
+    // when the user says so.
+    void aHugeGroupAsksFirst()
+    {
+        auto w = window();
+        QByteArray bytes;
+        for (int n = 1; n <= UrlGroups::kPagesWithoutAsking + 1; ++n)
+            bytes += QStringLiteral("blank%1=about:blank\r\n").arg(n).toUtf8();
+        writeFile(groupFile("huge.cgp"), bytes);
+        ModalWatcher watcher; // closes the question: No
+        w->groups().OpenGroup(groupFile("huge.cgp"));
+        QTRY_COMPARE(watcher.messages().size(), 1);
+        QVERIFY2(watcher.messages().constFirst().contains("opens 51 pages"), qPrintable(watcher.messages().join("|")));
+        QCOMPARE(w->pages().PageCount(), 1);
+    }
 };
 
 TAVEX_TEST_MAIN(TestUrlGroups)

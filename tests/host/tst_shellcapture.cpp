@@ -8,6 +8,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QThread>
 
 using namespace EngineWaits;
@@ -210,6 +212,63 @@ private slots:
         // It went through the channel, as an HTML request.
         QCOMPARE(ShellCapture::conversationKind(), ShellCapture::Kind::Html);
         QCOMPARE(other.LocationURL(), QString());
+    }
+
+    // What the engine would keep of a link must not be lost by answering it:
+    // a named place in the file, and links within the page itself.
+    void linksKeepTheirPlaceInTheFile()
+    {
+        const QString target =
+            m_files.write("chapters.html", "Chapters", "<p style='height:3000px'>top</p><h2 id='two'>two</h2>");
+        const QString targetUrl = QUrl::fromLocalFile(target).toString();
+        const QString page =
+            m_files.write("toc.html", "Contents",
+                          QString("<a id='f' href='%1#two'>two</a><a id='here' href='#end'>end</a><p id='end'>end</p>")
+                              .arg(targetUrl));
+        TBrowserHost host;
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(loadAndWait(host, page));
+        evaluate(host, "document.getElementById('here').click()");
+        QTRY_COMPARE_WITH_TIMEOUT(host.LocationURL(), QUrl::fromLocalFile(page).toString() + "#end", 10000);
+
+        evaluate(host, "document.getElementById('f').click()");
+        QTRY_COMPARE_WITH_TIMEOUT(host.LocationURL(), targetUrl + "#two", 10000);
+    }
+
+    // A web page may not open the user's files: its link to a folder is no
+    // request of the user's, and the engine refuses it as it would anyway.
+    void aWebPageCannotOpenLocalFolders()
+    {
+        const QString folder = m_files.root() + "/private";
+        QVERIFY(QDir().mkpath(folder));
+        QHttpServer server;
+        server.route("/", [folder] {
+            return QHttpServerResponse("text/html", QString("<title>Web</title><a id='f' href='%1'>x</a>")
+                                                        .arg(QUrl::fromLocalFile(folder).toString())
+                                                        .toUtf8());
+        });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        QVERIFY(port);
+        TBrowserHost host;
+        host.resize(400, 300);
+        host.show();
+        const QString web = QString("http://127.0.0.1:%1/").arg(port);
+        QVERIFY(loadAndWait(host, web));
+        evaluate(host, "document.getElementById('f').click()");
+        QTest::qWait(1500);
+        QCOMPARE(host.LocationURL(), web);
+    }
+
+    // With no tool to hand a folder to, the request is not carried out.
+    void aHandOffThatStartsNothingIsNoSuccess()
+    {
+        UserStore::user().writeString(StoreKeys::ShellRequests, "File Manager", m_files.path("no-such-tool"));
+        UserStore::user().writeString(StoreKeys::ShellRequests, "Search Tool", m_files.path("no-such-tool"));
+        TBrowserHost host;
+        const ShellRequests::Names n = ShellRequests::names();
+        QVERIFY(!folderRequest(&host, folderCommand(n.exploreCommand, m_files.root())));
+        QVERIFY(!ShellCapture::busy());
     }
 };
 
