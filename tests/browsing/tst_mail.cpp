@@ -3,6 +3,7 @@
 #include "support/BrowserWindowFixture.h"
 #include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
+#include "support/ScriptFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -38,11 +39,7 @@ private slots:
         QTemporaryDir dir;
         const QString marker = dir.filePath("started");
         const QString program = dir.filePath("mailer");
-        QFile script(program);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(writeScript(program, QString("touch '%1'\n").arg(marker)));
         UserStore::user().writeString(StoreKeys::Mail, StoreKeys::MailProgram, program);
 
         auto w = window();

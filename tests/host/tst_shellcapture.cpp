@@ -5,6 +5,7 @@
 #include "platform/UserStore.h"
 #include "support/EngineWaits.h"
 #include "support/PageFolder.h"
+#include "support/ScriptFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -175,11 +176,7 @@ private slots:
     {
         const QString record = m_files.path("handed");
         const QString tool = m_files.path("tool.sh");
-        QFile script(tool);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\necho \"$0 $1\" >> '%1'\n").arg(record).toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(writeScript(tool, QString("echo \"$0 $1\" >> '%1'\n").arg(record)));
         UserStore::user().writeString(StoreKeys::ShellRequests, "File Manager", tool);
         UserStore::user().writeString(StoreKeys::ShellRequests, "Search Tool", tool);
 
