@@ -9,6 +9,7 @@
 #include "widgets/HistoryListView.h"
 #include "widgets/HistoryPanel.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -188,7 +189,13 @@ private slots:
         s.view.scrollTo(model->index(250), QAbstractItemView::PositionAtCenter);
         QTRY_VERIFY(!model->iconPending(250));
         QVERIFY(model->iconPending(120));
-        QVERIFY(!model->index(250).data(Qt::DecorationRole).value<QIcon>().isNull());
+        // A looked-up icon draws something; the stand-in is blank.
+        const QImage shown = model->index(250).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+        bool drawn = false;
+        for (int y = 0; y < shown.height() && !drawn; ++y)
+            for (int x = 0; x < shown.width() && !drawn; ++x)
+                drawn = qAlpha(shown.pixel(x, y)) != 0;
+        QVERIFY(drawn);
     }
 
     // Rows are laid out before their icons are looked up, and still have
