@@ -32,6 +32,7 @@
 #include "widgets/FindBar.h"
 #include "widgets/HistoryListView.h"
 #include "widgets/HistoryPanel.h"
+#include "widgets/NoticeBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,8 @@ void MainWindow::buildControls()
     m_splitter->setCollapsible(1, false);
     m_historyPanel->hide();
     historySplitterHandle()->hide();
+    m_notices = new NoticeArea(central);
+    layout->addWidget(m_notices);
     layout->addWidget(m_splitter, 1);
     m_tabs = new TabStrip(central);
     m_tabs->setObjectName(QStringLiteral("TabControl"));
@@ -165,8 +168,9 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_snapshot = new Snapshot({this, m_menu.mniSaveSnapshot, m_menu.mniSaveFullSnapshot}, *m_pages, this);
     qApp->installEventFilter(m_keyboard);
     const PageCommands *pageCommands = makePageCommands();
-    m_presets = new PageAreaPresets(
-        {this, m_status, menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs, pageCommands->findBar()}, this);
+    m_presets = new PageAreaPresets({this, m_status, menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs,
+                                     pageCommands->findBar(), m_notices},
+                                    this);
     wireCommands();
     wireGroupsMailAndDownloadOptions();
     StartupTrace::mark("commands wired");
@@ -225,7 +229,7 @@ PageCommands *MainWindow::makePageCommands()
     c.addressBox = m_urls;
     c.clearing = m_clearing;
     c.findBarLayout = qobject_cast<QVBoxLayout *>(centralWidget()->layout());
-    c.findBarIndex = 1; // between the pages and the tab strip
+    c.findBarIndex = 2; // between the pages and the tab strip
     c.zoom50 = {m_menu.mniZoom50, m_toolBar.N501};
     c.zoom100 = {m_menu.mniZoom100, m_toolBar.N1001};
     c.zoom200 = {m_menu.mniZoom200, m_toolBar.N2001};

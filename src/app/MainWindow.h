@@ -39,6 +39,7 @@ class TBrowserHost;
 class TFavoritesMenu;
 class THistoryListView;
 class LinkedBrowser;
+class NoticeArea;
 
 // The main window: owns the controls and wires them to the objects that do
 // the work (pages, navigation, engine events, files and the recent list).
@@ -73,6 +74,8 @@ public:
     TAddressCombo *addressBox() const { return m_urls; }
     TabStrip *tabStrip() const { return m_tabs; }
     StatusPanels *statusPanels() const { return m_status; }
+    // The non-modal notices above the pages.
+    NoticeArea *notices() const { return m_notices; }
     HistoryPanel *historyPanel() const { return m_historyPanel; }
     QWidget *historySplitterHandle() const;
     TFavoritesMenu *favoritesMenu() const { return m_favMenu; }
@@ -118,6 +121,7 @@ private:
     QSplitter *m_splitter = nullptr;
     HistoryPanel *m_historyPanel = nullptr;
     TabStrip *m_tabs = nullptr;
+    NoticeArea *m_notices = nullptr;
     StatusPanels *m_status = nullptr;
     // The engine the window is made with; page 0 owns it, and it goes when
     // that page is closed.

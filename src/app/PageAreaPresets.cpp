@@ -38,8 +38,8 @@ QSize PageAreaPresets::clientSizeFor(const QSize &size) const
     int height = size.height() + kEdges;
     // The menu bar is part of a Qt window's client area; the other bars are
     // above and below the page area in any case.
-    const QWidget *bars[] = {m_controls.menuBar, m_controls.toolBar,  m_controls.addressBar,
-                             m_controls.status,  m_controls.tabStrip, m_controls.findBar};
+    const QWidget *bars[] = {m_controls.menuBar,  m_controls.toolBar, m_controls.addressBar, m_controls.status,
+                             m_controls.tabStrip, m_controls.findBar, m_controls.notices};
     for (const QWidget *bar : bars)
         if (bar && bar->isVisible())
             height += bar->height();

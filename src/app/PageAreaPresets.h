@@ -29,6 +29,7 @@ public:
         QWidget *addressBar = nullptr;
         QWidget *tabStrip = nullptr;
         QWidget *findBar = nullptr; // between the page area and the tab strip when open
+        QWidget *notices = nullptr; // above the page area while a notice is shown
     };
 
     static const QStringList kCaptions;

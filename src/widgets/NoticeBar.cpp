@@ -1,0 +1,130 @@
+#include "NoticeBar.h"
+
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+NoticeBar::NoticeBar(const QString &text, QWidget *parent)
+    : QFrame(parent)
+    , m_text(new QLabel(text, this))
+{
+    setObjectName(QStringLiteral("NoticeBar"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto *closeButton = new QToolButton(this);
+    closeButton->setObjectName(QStringLiteral("NoticeClose"));
+    closeButton->setAutoRaise(true);
+    closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    closeButton->setToolTip(tr("Close (Esc)"));
+    connect(closeButton, &QToolButton::clicked, this, &NoticeBar::dismiss);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 3, 3);
+    layout->addWidget(m_text, 1);
+    m_choices = new QHBoxLayout;
+    layout->addLayout(m_choices);
+    layout->addWidget(closeButton);
+}
+
+QString NoticeBar::text() const
+{
+    return m_text->text();
+}
+
+void NoticeBar::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+QPushButton *NoticeBar::addButton(const QString &text)
+{
+    auto *button = new QPushButton(text, this);
+    m_choices->addWidget(button);
+    // Queued, so that the owner's own handling of the click comes first.
+    connect(button, &QPushButton::clicked, this, &NoticeBar::finish, Qt::QueuedConnection);
+    return button;
+}
+
+QCheckBox *NoticeBar::addCheckBox(const QString &text)
+{
+    auto *box = new QCheckBox(text, this);
+    m_choices->insertWidget(0, box);
+    return box;
+}
+
+void NoticeBar::dismiss()
+{
+    if (m_finished)
+        return;
+    emit dismissed();
+    finish();
+}
+
+void NoticeBar::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    hide();
+    emit finished();
+    deleteLater();
+}
+
+void NoticeBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        dismiss();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+NoticeArea::NoticeArea(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("NoticeArea"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    hide();
+}
+
+void NoticeArea::add(NoticeBar *bar)
+{
+    m_layout->addWidget(bar);
+    connect(bar, &NoticeBar::finished, this, &NoticeArea::updateVisibility, Qt::QueuedConnection);
+    bar->show();
+    updateVisibility();
+}
+
+QList<NoticeBar *> NoticeArea::bars() const
+{
+    return findChildren<NoticeBar *>(Qt::FindDirectChildrenOnly);
+}
+
+void NoticeArea::childEvent(QChildEvent *event)
+{
+    QWidget::childEvent(event);
+    if (event->removed())
+        QTimer::singleShot(0, this, &NoticeArea::updateVisibility);
+}
+
+void NoticeArea::updateVisibility()
+{
+    bool any = false;
+    for (const NoticeBar *bar : bars())
+        any |= !bar->isHidden();
+    setVisible(any);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFrame>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// A bar over the pages that tells the user something without stopping
+// them: a message, a few buttons, perhaps a check box, and a close button.
+// Any button, the close button or Esc closes the bar, which then deletes
+// itself; the buttons' own clicked() signals say which was chosen.
+class NoticeBar : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit NoticeBar(const QString &text, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    // Buttons are added left to right after the message.
+    QPushButton *addButton(const QString &text);
+    QCheckBox *addCheckBox(const QString &text);
+
+public slots:
+    // Closes the bar without a choice: dismissed(), then finished().
+    void dismiss();
+
+signals:
+    // Closed by the close button, Esc or dismiss(), not by one of its buttons.
+    void dismissed();
+    // Closed, whichever way.
+    void finished();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void finish();
+
+    QLabel *m_text = nullptr;
+    QHBoxLayout *m_choices = nullptr;
+    bool m_finished = false;
+};
+
+// The column of notice bars above the page area; hidden while it holds none.
+class NoticeArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NoticeArea(QWidget *parent = nullptr);
+
+    // Shows bar at the bottom of the column; the area owns it from now on.
+    void add(NoticeBar *bar);
+    QList<NoticeBar *> bars() const;
+
+protected:
+    void childEvent(QChildEvent *event) override;
+
+private:
+    void updateVisibility();
+
+    QVBoxLayout *m_layout = nullptr;
+};

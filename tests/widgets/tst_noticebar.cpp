@@ -1,0 +1,86 @@
+#include "support/TestEnvironment.h"
+#include "widgets/NoticeBar.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestNoticeBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choosingAButtonClosesTheBarAfterTheOwnerHeardIt();
+    void escapeAndCloseDismiss_data();
+    void escapeAndCloseDismiss();
+    void areaShowsOnlyWhileItHoldsABar();
+};
+
+void TestNoticeBar::choosingAButtonClosesTheBarAfterTheOwnerHeardIt()
+{
+    NoticeArea area;
+    area.show();
+    QPointer<NoticeBar> bar = new NoticeBar(QStringLiteral("Allow?"));
+    QPushButton *allow = bar->addButton(QStringLiteral("Allow"));
+    QCheckBox *remember = bar->addCheckBox(QStringLiteral("Remember"));
+    area.add(bar);
+    QSignalSpy dismissed(bar.data(), &NoticeBar::dismissed);
+    QSignalSpy finished(bar.data(), &NoticeBar::finished);
+    bool rememberedWhenClicked = false;
+    connect(allow, &QPushButton::clicked, this, [&] { rememberedWhenClicked = remember->isChecked(); });
+
+    remember->click();
+    allow->click();
+    QVERIFY(rememberedWhenClicked);
+    QTRY_VERIFY(bar.isNull());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dismissed.count(), 0);
+}
+
+void TestNoticeBar::escapeAndCloseDismiss_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("close button") << false;
+}
+
+void TestNoticeBar::escapeAndCloseDismiss()
+{
+    QFETCH(bool, byKey);
+    NoticeArea area;
+    area.show();
+    QPointer<NoticeBar> bar = new NoticeBar(QStringLiteral("Pages restored"));
+    bar->addButton(QStringLiteral("Undo"));
+    area.add(bar);
+    QSignalSpy dismissed(bar.data(), &NoticeBar::dismissed);
+    if (byKey)
+        QTest::keyClick(bar, Qt::Key_Escape);
+    else
+        QTest::mouseClick(bar->findChild<QWidget *>(QStringLiteral("NoticeClose")), Qt::LeftButton);
+    QCOMPARE(dismissed.count(), 1);
+    QTRY_VERIFY(bar.isNull());
+}
+
+void TestNoticeBar::areaShowsOnlyWhileItHoldsABar()
+{
+    QWidget window;
+    NoticeArea *area = new NoticeArea(&window);
+    window.show();
+    QVERIFY(!area->isVisible());
+    auto *first = new NoticeBar(QStringLiteral("one"));
+    auto *second = new NoticeBar(QStringLiteral("two"));
+    area->add(first);
+    area->add(second);
+    QVERIFY(area->isVisible());
+    QCOMPARE(area->bars().size(), 2);
+    first->dismiss();
+    QTRY_COMPARE(area->bars().size(), 1);
+    QVERIFY(area->isVisible());
+    delete second; // a bar may also go with whatever it was about
+    QTRY_VERIFY(!area->isVisible());
+}
+
+TAVEX_TEST_MAIN(TestNoticeBar)
+#include "tst_noticebar.moc"
