@@ -32,6 +32,19 @@ qint64 dayNumber(const QDateTime &moment)
     return moment.toLocalTime().date().toJulianDay();
 }
 
+// The day number of the first day of day's week, for weeks that begin on
+// weekStart (1 = Monday, as QDate counts; Julian day 0 was a Monday).
+qint64 weekOf(qint64 day, int weekStart)
+{
+    const int dayOfWeek = int(day % 7) + 1;
+    return day - (dayOfWeek - weekStart + 7) % 7;
+}
+
+QString weekSitesTable(int weekStart)
+{
+    return QStringLiteral("week_sites_%1").arg(weekStart);
+}
+
 QDateTime startOfDay(const QDateTime &moment)
 {
     return QDateTime(moment.date(), QTime(0, 0), moment.timeZone());
@@ -142,6 +155,25 @@ HistoryStore::Opening HistoryStore::openDatabase(QString &reason)
     if (!hadDaySites)
         query.exec(QStringLiteral("INSERT OR IGNORE INTO day_sites SELECT CAST(julianday(date(visited_at / 1000, "
                                   "'unixepoch', 'localtime')) + 0.5 AS INTEGER), site FROM visits"));
+    // A week's folder lists its sites from a table of its own: merging seven
+    // days of a busy history costs more than the window can wait.
+    m_weekStart = QLocale().firstDayOfWeek();
+    const QString weekSites = weekSitesTable(m_weekStart);
+    const QStringList tables = db.tables();
+    if (!tables.contains(weekSites)) {
+        if (!query.exec(QStringLiteral("CREATE TABLE %1 (week INTEGER NOT NULL, site TEXT NOT NULL COLLATE NOCASE, "
+                                       "PRIMARY KEY (week, site)) WITHOUT ROWID")
+                            .arg(weekSites)) ||
+            !query.exec(QStringLiteral("INSERT OR IGNORE INTO %1 SELECT day - ((day % 7) + 1 - %2 + 7) % 7, site "
+                                       "FROM day_sites")
+                            .arg(weekSites)
+                            .arg(m_weekStart)))
+            return fail(query.lastError());
+        // Weeks of another locale's making are of no more use.
+        for (const QString &table : tables)
+            if (table.startsWith(QLatin1String("week_sites_")))
+                query.exec(QStringLiteral("DROP TABLE %1").arg(table));
+    }
     m_open = true;
     return Opening::Opened;
 }
@@ -221,18 +253,24 @@ bool HistoryStore::recordVisits(const QList<Visit> &visits)
     visit.prepare(QStringLiteral("INSERT INTO visits (url, title, site, visited_at) VALUES (?, ?, ?, ?)"));
     QSqlQuery day(db);
     day.prepare(QStringLiteral("INSERT OR IGNORE INTO day_sites (day, site) VALUES (?, ?)"));
+    QSqlQuery week(db);
+    week.prepare(
+        QStringLiteral("INSERT OR IGNORE INTO %1 (week, site) VALUES (?, ?)").arg(weekSitesTable(m_weekStart)));
     for (const Visit &v : visits) {
         const QString site = siteOf(v.url);
         visit.addBindValue(v.url);
         visit.addBindValue(v.title);
         visit.addBindValue(site);
         visit.addBindValue(v.when.toMSecsSinceEpoch());
-        day.addBindValue(dayNumber(v.when));
+        const qint64 dayNo = dayNumber(v.when);
+        day.addBindValue(dayNo);
         day.addBindValue(site);
-        if (!visit.exec() || !day.exec()) {
+        week.addBindValue(weekOf(dayNo, m_weekStart));
+        week.addBindValue(site);
+        if (!visit.exec() || !day.exec() || !week.exec()) {
             // Damage deeper in the file than opening reads shows here.
-            qWarning().noquote() << "Recording a visit failed:"
-                                 << (visit.lastError().isValid() ? visit : day).lastError().text();
+            const QSqlQuery &failed = visit.lastError().isValid() ? visit : day.lastError().isValid() ? day : week;
+            qWarning().noquote() << "Recording a visit failed:" << failed.lastError().text();
             db.rollback();
             return false;
         }
@@ -253,7 +291,7 @@ bool HistoryStore::clear()
     if (!db.transaction())
         return false;
     if (query.exec(QStringLiteral("DELETE FROM visits")) && query.exec(QStringLiteral("DELETE FROM day_sites")) &&
-        db.commit())
+        query.exec(QStringLiteral("DELETE FROM %1").arg(weekSitesTable(m_weekStart))) && db.commit())
         return true;
     db.rollback();
     return false;
@@ -311,12 +349,19 @@ QStringList HistoryStore::sites(const Period &period) const
     query.setForwardOnly(true);
     const qint64 first = dayNumber(period.begin);
     const qint64 last = dayNumber(period.end) - 1;
-    query.prepare(first == last ? QStringLiteral("SELECT site FROM day_sites WHERE day = ? ORDER BY site")
-                                : QStringLiteral("SELECT site FROM day_sites WHERE day BETWEEN ? AND ? "
-                                                 "GROUP BY site ORDER BY site"));
-    query.addBindValue(first);
-    if (first != last)
+    if (first == last) {
+        query.prepare(QStringLiteral("SELECT site FROM day_sites WHERE day = ? ORDER BY site"));
+        query.addBindValue(first);
+    } else if (last - first == 6 && weekOf(first, m_weekStart) == first) {
+        query.prepare(
+            QStringLiteral("SELECT site FROM %1 WHERE week = ? ORDER BY site").arg(weekSitesTable(m_weekStart)));
+        query.addBindValue(first);
+    } else {
+        query.prepare(
+            QStringLiteral("SELECT site FROM day_sites WHERE day BETWEEN ? AND ? GROUP BY site ORDER BY site"));
+        query.addBindValue(first);
         query.addBindValue(last);
+    }
     if (query.exec())
         while (query.next())
             sites << query.value(0).toString();

@@ -102,5 +102,8 @@ private:
     QString m_connection;
     QString m_loadProblem;
     bool m_open = false;
+    // The weeks of the history's folders begin on the locale's first day;
+    // week_sites is kept for weeks that begin on this weekday (1 = Monday).
+    int m_weekStart = 1;
     quint64 m_clearCount = 0;
 };

@@ -95,15 +95,19 @@ QList<Item> children(const Item &folder, HistoryStore &history, const QDateTime 
             items << child; // newest period first, as the history shows them
         }
         return items;
-    case Item::HistoryPeriod:
-        for (const QString &site : history.sites({folder.displayName, folder.periodBegin, folder.periodEnd})) {
+    case Item::HistoryPeriod: {
+        // A week of a busy history holds tens of thousands of sites.
+        const QStringList sites = history.sites({folder.displayName, folder.periodBegin, folder.periodEnd});
+        items.reserve(sites.size());
+        for (const QString &site : sites) {
             Item child = folder;
             child.kind = Item::HistorySite;
             child.displayName = child.parsingName = child.infoTip = child.site = site;
             child.idList = childList(folder, site);
-            items << child;
+            items.append(std::move(child));
         }
         return items;
+    }
     case Item::HistorySite:
         for (const HistoryStore::Page &page :
              history.pages({folder.displayName, folder.periodBegin, folder.periodEnd}, folder.site)) {

@@ -98,6 +98,38 @@ private slots:
         QCOMPARE(reopened.sites(reopened.periods(kNow).first()), QStringList{"alpha.test"});
     }
 
+    // A week's folder has its own summary, kept for the weeks of the locale
+    // in use; another locale's weeks are rebuilt from the days when opened.
+    void weekFoldersFollowTheLocalesWeeks()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("history.sqlite");
+        const QDateTime sunday = kNow.addDays(-3), tuesday = kNow.addDays(-8);
+        const QDateTime lastMonday = kNow.addDays(-9), lastSunday = kNow.addDays(-10);
+        const auto lastWeek = [](const HistoryStore &store) { return store.sites(periodNamed(store, "Last Week")); };
+        {
+            HistoryStore store(file);
+            store.recordVisits({{"http://a.test/", "A", sunday},
+                                {"http://b.test/", "B", tuesday},
+                                {"http://b.test/2", "B2", tuesday},
+                                {"http://c.test/", "C", lastSunday},
+                                {"http://a.test/old", "A", lastMonday}});
+            QCOMPARE(lastWeek(store), QStringList({"a.test", "b.test"})); // Monday to Sunday
+        }
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // weeks start on Sunday
+        {
+            HistoryStore store(file);
+            QCOMPARE(lastWeek(store), QStringList({"a.test", "b.test", "c.test"}));
+            store.recordVisit("http://d.test/", "D", lastMonday);
+            QCOMPARE(lastWeek(store), QStringList({"a.test", "b.test", "c.test", "d.test"}));
+        }
+        QLocale::setDefault(QLocale::c());
+        HistoryStore store(file);
+        QCOMPARE(lastWeek(store), QStringList({"a.test", "b.test", "d.test"}));
+        QVERIFY(store.clear());
+        QVERIFY(lastWeek(store).isEmpty());
+    }
+
     void periodsOnAMonday()
     {
         const QDateTime monday(QDate(2026, 12, 7), QTime(9, 0));
