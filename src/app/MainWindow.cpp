@@ -199,6 +199,18 @@ void MainWindow::FormCreate(const QStringList &arguments)
     watchFirstPageLoad();
 }
 
+void MainWindow::openDocuments(const QStringList &documents)
+{
+    if (documents.isEmpty())
+        Messages::runGuarded(this, [this] { m_navigation->NewHome(); });
+    for (const QString &document : documents)
+        Messages::runGuarded(this, [&] { m_files->OpenAddress(document); });
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::setUpAddressBox()
 {
     m_urls->DefaultProtocol = QStringLiteral("http://");

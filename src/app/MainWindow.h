@@ -85,6 +85,11 @@ public:
     // True once firstPageLoaded() has been sent.
     bool firstPageLoadedSent() const { return m_firstPageLoadedSent; }
 
+public slots:
+    // Documents handed over by a later start: opened as the command line
+    // opens them (none: a new page at home), then the window comes forward.
+    void openDocuments(const QStringList &documents);
+
 signals:
     // Sent once, when the first page has finished loading or after a few
     // seconds at most: the time for start-up work that nothing on screen

@@ -8,6 +8,7 @@
 #include "host/EngineCommands.h"
 #include "host/EngineError.h"
 #include "host/PagePrinting.h"
+#include "platform/DefaultBrowser.h"
 #include "platform/Messages.h"
 #include "platform/UserStore.h"
 #include "widgets/FindBar.h"
@@ -399,6 +400,13 @@ void PageCommands::showInternetOptions()
         connect(&dialog, &InternetOptionsDialog::clearTypedAddressesRequested, clearing->clearTypedUrls(),
                 &QAction::trigger);
     }
+    dialog.showDefaultBrowser(DefaultBrowser::isDefault());
+    connect(&dialog, &InternetOptionsDialog::makeDefaultBrowserRequested, &dialog, [&dialog] {
+        const QString problem = DefaultBrowser::makeDefault(QCoreApplication::applicationFilePath());
+        if (!problem.isEmpty())
+            Messages::show(&dialog, QStringLiteral("Browser Tavex could not be made the default browser: ") + problem);
+        dialog.showDefaultBrowser(DefaultBrowser::isDefault());
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
 

@@ -41,7 +41,7 @@ AboutBox::AboutBox(QWidget *parent)
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto *version = new QLabel(QStringLiteral("1.0"), this);
+    auto *version = new QLabel(QStringLiteral(TAVEX_VERSION), this);
     version->setObjectName(QStringLiteral("Version"));
     auto *copyright = new QLabel(QStringLiteral("Copyright \u00a9 2024 the Browser Tavex authors"), this);
     copyright->setObjectName(QStringLiteral("Copyright"));

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,9 +47,19 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    auto *defaultBrowser = new QGroupBox(tr("Default browser"), this);
+    m_defaultState = new QLabel(defaultBrowser);
+    m_makeDefault = new QPushButton(tr("&Make Default"), defaultBrowser);
+    auto *defaultRow = new QHBoxLayout(defaultBrowser);
+    defaultRow->addWidget(m_defaultState, 1);
+    defaultRow->addWidget(m_makeDefault);
+    connect(m_makeDefault, &QPushButton::clicked, this, &InternetOptionsDialog::makeDefaultBrowserRequested);
+    showDefaultBrowser(false);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(clearing);
+    layout->addWidget(defaultBrowser);
     layout->addWidget(buttons);
 }
 
@@ -83,4 +94,16 @@ void InternetOptionsDialog::accept()
         return;
     }
     QDialog::accept();
+}
+
+void InternetOptionsDialog::showDefaultBrowser(bool isDefault)
+{
+    m_defaultState->setText(isDefault ? tr("Browser Tavex is your default web browser.")
+                                      : tr("Browser Tavex is not your default web browser."));
+    m_makeDefault->setEnabled(!isDefault);
+}
+
+QString InternetOptionsDialog::defaultBrowserText() const
+{
+    return m_defaultState->text();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -40,11 +41,17 @@ public:
     QPushButton *clearCacheButton() const { return m_clearCache; }
     QPushButton *clearHistoryButton() const { return m_clearHistory; }
     QPushButton *clearTypedButton() const { return m_clearTyped; }
+    // Whether this program is the desktop's default browser; the button
+    // that makes it so is offered while it is not.
+    void showDefaultBrowser(bool isDefault);
+    QPushButton *makeDefaultButton() const { return m_makeDefault; }
+    QString defaultBrowserText() const;
 
 signals:
     void clearCacheRequested();
     void clearHistoryRequested();
     void clearTypedAddressesRequested();
+    void makeDefaultBrowserRequested();
 
 private:
     QLineEdit *m_startPage = nullptr;
@@ -54,4 +61,6 @@ private:
     QPushButton *m_clearCache = nullptr;
     QPushButton *m_clearHistory = nullptr;
     QPushButton *m_clearTyped = nullptr;
+    QLabel *m_defaultState = nullptr;
+    QPushButton *m_makeDefault = nullptr;
 };

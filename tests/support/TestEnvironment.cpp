@@ -16,3 +16,8 @@ void prepareTestEnvironment()
     }
     qputenv("XDG_RUNTIME_DIR", base.toLocal8Bit());
 }
+
+QString programExecutable()
+{
+    return QStringLiteral(BROWSER_TAVEX_EXECUTABLE);
+}

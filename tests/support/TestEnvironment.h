@@ -8,6 +8,9 @@
 // user's files. Call before the application object exists.
 void prepareTestEnvironment();
 
+// The program's executable, built beside the tests.
+QString programExecutable();
+
 // A test's main(): a fresh environment, the engine's start-up settings, the
 // application object, then the test class.
 #define TAVEX_TEST_MAIN(TestClass)                                                                                     \

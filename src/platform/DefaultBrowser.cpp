@@ -1,0 +1,210 @@
+#include "DefaultBrowser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace DefaultBrowser {
+
+namespace {
+
+const QString kSection = QStringLiteral("[Default Applications]");
+
+QStringList currentDesktops()
+{
+    QStringList desktops;
+    for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        desktops << name.toLower();
+    return desktops;
+}
+
+// The association files in the order the XDG specification looks them up.
+QStringList lookupOrder()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << data + QStringLiteral("/applications");
+    QStringList files;
+    for (const QString &folder : folders) {
+        for (const QString &desktop : currentDesktops())
+            files << folder + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
+        files << folder + QStringLiteral("/mimeapps.list");
+    }
+    return files;
+}
+
+// The file's lines; none for a missing file. *readable says whether a file
+// that is there could be read, so that one is never written over unread.
+QStringList readLines(const QString &path, bool *readable = nullptr)
+{
+    QFile file(path);
+    if (readable)
+        *readable = !file.exists() || file.open(QIODevice::ReadOnly | QIODevice::Text);
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+// The value of key in [Default Applications], null when it has none.
+QString valueIn(const QStringList &lines, const QString &key)
+{
+    bool inSection = false;
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inSection = line == kSection;
+        else if (inSection && line.section(QLatin1Char('='), 0, 0).trimmed() == key && line.contains(QLatin1Char('=')))
+            return line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return {};
+}
+
+// lines with ours first for every web type in [Default Applications].
+QStringList withUsFirst(QStringList lines)
+{
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    qsizetype section = -1, sectionEnd = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (!line.startsWith(QLatin1Char('[')))
+            continue;
+        if (section >= 0) {
+            sectionEnd = i;
+            break;
+        }
+        if (line == kSection)
+            section = i;
+    }
+    if (section < 0) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << kSection;
+        section = lines.size() - 1;
+        sectionEnd = lines.size();
+    }
+    for (const QString &type : webTypes()) {
+        QStringList handlers{desktopId()};
+        qsizetype at = -1;
+        for (qsizetype i = section + 1; i < sectionEnd; ++i) {
+            const QString line = lines.at(i).trimmed();
+            if (line.contains(QLatin1Char('=')) && line.section(QLatin1Char('='), 0, 0).trimmed() == type) {
+                at = i;
+                for (const QString &other :
+                     line.section(QLatin1Char('='), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                    if (!handlers.contains(other.trimmed()))
+                        handlers << other.trimmed();
+                break;
+            }
+        }
+        const QString line = type + QLatin1Char('=') + handlers.join(QLatin1Char(';')) + QLatin1Char(';');
+        if (at >= 0) {
+            lines[at] = line;
+        } else {
+            lines.insert(sectionEnd, line);
+            ++sectionEnd;
+        }
+    }
+    return lines;
+}
+
+QString writeLines(const QString &path, const QStringList &lines)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+    file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    if (!file.commit())
+        return QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+    return {};
+}
+
+bool entryInstalled()
+{
+    return !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId()).isEmpty();
+}
+
+QString writeEntry(const QString &executable)
+{
+    QString quoted = executable;
+    for (const char *special : {"\\", "\"", "`", "$"})
+        quoted.replace(QLatin1String(special), QLatin1Char('\\') + QLatin1String(special));
+    const QStringList entry = {
+        QStringLiteral("[Desktop Entry]"),
+        QStringLiteral("Type=Application"),
+        QStringLiteral("Name=Browser Tavex"),
+        QStringLiteral("GenericName=Web Browser"),
+        QStringLiteral("Exec=\"%1\" %U").arg(quoted),
+        QStringLiteral("Icon=browser-tavex"),
+        QStringLiteral("Categories=Network;WebBrowser;"),
+        QStringLiteral("MimeType=") + webTypes().join(QLatin1Char(';')) + QLatin1Char(';'),
+        QStringLiteral("NoDisplay=true"),
+    };
+    return writeLines(
+        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/') + desktopId(), entry);
+}
+
+} // namespace
+
+QString desktopId()
+{
+    return QStringLiteral("browser-tavex.desktop");
+}
+
+QStringList webTypes()
+{
+    return {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https"),
+            QStringLiteral("text/html"), QStringLiteral("application/xhtml+xml")};
+}
+
+QString defaultFor(const QString &type)
+{
+    for (const QString &file : lookupOrder()) {
+        const QString value = valueIn(readLines(file), type);
+        if (!value.isNull())
+            return value.section(QLatin1Char(';'), 0, 0).trimmed();
+    }
+    return {};
+}
+
+bool isDefault()
+{
+    for (const QString &type : webTypes())
+        if (defaultFor(type) != desktopId())
+            return false;
+    return true;
+}
+
+QString makeDefault(const QString &executable)
+{
+    if (!entryInstalled())
+        if (const QString problem = writeEntry(executable); !problem.isEmpty())
+            return problem;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QStringList files{config + QStringLiteral("/mimeapps.list")};
+    // A desktop's own file comes first in the lookup: where it names a
+    // handler for a web type, it must name us too.
+    for (const QString &desktop : currentDesktops()) {
+        const QString own = config + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
+        const QStringList lines = readLines(own);
+        for (const QString &type : webTypes())
+            if (!valueIn(lines, type).isNull()) {
+                files.prepend(own);
+                break;
+            }
+    }
+    for (const QString &file : files) {
+        bool readable = false;
+        const QStringList lines = readLines(file, &readable);
+        if (!readable)
+            return QStringLiteral("%1 cannot be read, so it is left as it is.").arg(file);
+        if (const QString problem = writeLines(file, withUsFirst(lines)); !problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
+} // namespace DefaultBrowser

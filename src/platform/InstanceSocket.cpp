@@ -1,0 +1,153 @@
+#include "InstanceSocket.h"
+
+#include "AppFolders.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace InstanceSocket {
+
+namespace {
+
+const QByteArray kMagic = QByteArrayLiteral("browser-tavex open 1");
+const QByteArray kTaken = QByteArrayLiteral("taken");
+
+// A folder only this user owns and can enter, made if missing.
+bool privateFolder(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info
+    {
+    };
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+bool waitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    int ready;
+    do
+        ready = ::poll(&p, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (p.revents & events);
+}
+
+} // namespace
+
+QString path()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QDir::tempPath() + QStringLiteral("/browser-tavex-%1").arg(::getuid());
+    else
+        base += QStringLiteral("/browser-tavex");
+    if (!privateFolder(base))
+        return {};
+    const QByteArray profile =
+        (AppFolders::dataFolder() + QLatin1Char('\n') + qEnvironmentVariable("BROWSER_TAVEX_HOME")).toUtf8();
+    const QByteArray key = QCryptographicHash::hash(profile, QCryptographicHash::Sha256).toHex().left(16);
+    const QString socket = base + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".socket");
+    // sockaddr_un holds at most 107 bytes of path.
+    return QFile::encodeName(socket).size() < int(sizeof(sockaddr_un::sun_path)) ? socket : QString();
+}
+
+QByteArray takenReply()
+{
+    return kTaken;
+}
+
+QByteArray encode(const QString &workingFolder, const QStringList &documents)
+{
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kMagic << workingFolder << documents;
+    return message;
+}
+
+bool decode(const QByteArray &message, QString *workingFolder, QStringList *documents)
+{
+    if (message.size() > kMaxMessage)
+        return false;
+    QDataStream in(message);
+    in.setVersion(QDataStream::Qt_6_0);
+    QByteArray magic;
+    in >> magic;
+    if (in.status() != QDataStream::Ok || magic != kMagic)
+        return false;
+    in >> *workingFolder >> *documents;
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+HandOff handOff(const QString &socketPath, const QString &workingFolder, const QStringList &documents, int timeoutMs)
+{
+    const QByteArray native = QFile::encodeName(socketPath);
+    if (socketPath.isEmpty() || native.size() >= int(sizeof(sockaddr_un::sun_path)))
+        return HandOff::NoProgram;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return HandOff::NoProgram;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return HandOff::NoProgram; // no socket, or one nobody listens on any more
+    }
+    // A length, then the message; the program answers "taken".
+    const QByteArray message = encode(workingFolder, documents);
+    QByteArray frame(4, '\0');
+    qToBigEndian(quint32(message.size()), frame.data());
+    frame += message;
+    qsizetype sent = 0;
+    while (sent < frame.size()) {
+        if (!waitFor(fd, POLLOUT, timeoutMs))
+            break;
+        const ssize_t n = ::send(fd, frame.constData() + sent, size_t(frame.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    QByteArray answer;
+    while (sent == frame.size() && answer.size() < kTaken.size() && waitFor(fd, POLLIN, timeoutMs)) {
+        char buffer[16];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        answer.append(buffer, n);
+    }
+    ::close(fd);
+    return answer.startsWith(kTaken) ? HandOff::Taken : HandOff::Failed;
+}
+
+long peerUserId(qintptr socketDescriptor)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return long(credentials.uid);
+}
+
+} // namespace InstanceSocket
