@@ -4,6 +4,7 @@
 #include "host/BrowserHost.h"
 #include "host/PageHistory.h"
 #include "platform/Messages.h"
+#include "platform/SessionWriter.h"
 #include "platform/SetAside.h"
 #include "platform/UserStore.h"
 #include "widgets/NoticeBar.h"
@@ -17,7 +18,9 @@ SessionKeeper::SessionKeeper(Pages &pages, NoticeArea *notices, QObject *parent)
     , m_pages(pages)
     , m_notices(notices)
     , m_path(SessionFile::defaultPath())
+    , m_writer(new SessionWriter(m_path, this))
 {
+    connect(m_writer, &SessionWriter::finished, this, &SessionKeeper::written);
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(kWriteDelayMs);
     connect(&m_writeTimer, &QTimer::timeout, this, [this] { write(true); });
@@ -193,10 +196,15 @@ void SessionKeeper::write(bool running)
         return;
     Session session = current();
     session.running = running;
-    QString why;
-    if (SessionFile::write(m_path, session, &why)) {
+    // The disk is waited for on the writer's thread.
+    m_writer->write(SessionFile::encode(session));
+}
+
+void SessionKeeper::written(bool ok, const QString &why)
+{
+    if (ok) {
         m_writeFailureTold = false;
-        emit written();
+        emit saved();
         return;
     }
     qWarning().noquote() << "The open pages were not saved to" << m_path << ":" << why;
@@ -214,6 +222,7 @@ void SessionKeeper::finish()
         return;
     m_writeTimer.stop();
     write(false);
+    m_writer->flush();
     m_finished = true;
     m_lock.reset();
 }

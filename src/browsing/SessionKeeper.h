@@ -13,6 +13,7 @@
 class NoticeArea;
 class Pages;
 class QLockFile;
+class SessionWriter;
 class TBrowserHost;
 
 // Keeps the open pages in the session file while the program runs, and
@@ -60,7 +61,7 @@ public:
 
 signals:
     // A write reached the disk.
-    void written();
+    void saved();
 
 private:
     bool takeOver();
@@ -68,6 +69,7 @@ private:
     void offerUndo(int restoredCount);
     void undoRestore();
     void write(bool running);
+    void written(bool ok, const QString &why);
     void tell(const QString &text);
 
     struct KeptHistory
@@ -81,6 +83,7 @@ private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     QTimer m_writeTimer;
+    SessionWriter *m_writer = nullptr;
     bool m_keeping = false;
     bool m_finished = false;
     bool m_writeFailureTold = false;

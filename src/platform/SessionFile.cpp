@@ -17,7 +17,7 @@ constexpr quint32 kRunningFlag = 1;
 constexpr quint32 kHiddenFromCloseAllFlag = 1;
 // A page's unpacked history: no engine list of a few hundred entries comes near it.
 constexpr quint32 kMaxUnpackedHistory = 64 * 1024 * 1024;
-constexpr int kPackLevel = 1; // fast: a write must stay well inside a frame or two
+constexpr int kPackLevel = 6; // each list is packed once per change of its page, not per write
 
 quint32 crc32(const QByteArray &data)
 {
@@ -202,10 +202,14 @@ ReadResult read(const QString &path)
 
 bool write(const QString &path, const Session &session, QString *why)
 {
+    return writeEncoded(path, encode(session), why);
+}
+
+bool writeEncoded(const QString &path, const QByteArray &data, QString *why)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(why, file.errorString());
-    const QByteArray data = encode(session);
     if (file.write(data) != data.size()) {
         const QString error = file.errorString();
         file.cancelWriting();

@@ -60,6 +60,8 @@ ReadResult read(const QString &path);
 // False, with why, when the session did not reach the disk; the file is
 // then as it was.
 bool write(const QString &path, const Session &session, QString *why = nullptr);
+// The same with the session already encoded.
+bool writeEncoded(const QString &path, const QByteArray &encoded, QString *why = nullptr);
 
 // A page's history as the file keeps it (compressed: the engine's lists are
 // mostly repeated text), and back. unpackHistory answers an empty array for

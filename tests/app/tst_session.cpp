@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(w->addressBox()->currentText(), url(m_files.root(), "d.html"));
         QVERIFY2(noticeText(*w).contains("did not close normally"), qPrintable(noticeText(*w)));
         // The restored pages are this run's pages now: written as they are.
-        QSignalSpy written(&w->session(), &SessionKeeper::written);
+        QSignalSpy written(&w->session(), &SessionKeeper::saved);
         QVERIFY(written.wait(SessionKeeper::kWriteDelayMs * 5));
         QCOMPARE(SessionFile::read(SessionFile::defaultPath()).session.pages.size(), 3);
     }
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(kept.readAll(), damaged);
         QVERIFY(kept.remove());
         // This run's pages are kept from now on.
-        QSignalSpy written(&w->session(), &SessionKeeper::written);
+        QSignalSpy written(&w->session(), &SessionKeeper::saved);
         w->pages().NewPage();
         QVERIFY(written.wait(SessionKeeper::kWriteDelayMs * 5));
         QCOMPARE(SessionFile::read(SessionFile::defaultPath()).session.pages.size(), 2);
@@ -283,7 +283,7 @@ private slots:
     {
         auto w = window();
         TBrowserHost *engine = w->pages().ActiveEngine();
-        QSignalSpy written(&w->session(), &SessionKeeper::written);
+        QSignalSpy written(&w->session(), &SessionKeeper::saved);
         EngineWaits::evaluate(*engine, "let n = 0; const t = setInterval(() => {"
                                        "  document.title = ++n < 150 ? 'title ' + n : 'last';"
                                        "  if (n >= 150) clearInterval(t); }, 20); true");
