@@ -7,6 +7,7 @@
 #include "browsing/EngineEvents.h"
 #include "browsing/Navigation.h"
 #include "host/BrowserHost.h"
+#include "host/EngineError.h"
 #include "host/PageHistory.h"
 #include "platform/SessionFile.h"
 
@@ -14,6 +15,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QWebEngineHistory>
@@ -175,8 +177,15 @@ int PageList::RestorePage(const SessionPage &saved)
     page->Location = saved.location;
     page->Title = saved.title;
     page->ExcludedFromCloseAll = saved.hiddenFromCloseAll;
-    if (!PageHistory::restore(page->Engine, SessionFile::unpackHistory(saved.history)) && !saved.address.isEmpty())
-        page->Engine->Navigate(saved.address);
+    // Without a list the page goes to its address; a page that never went
+    // anywhere comes back blank, as it was.
+    if (!PageHistory::restore(page->Engine, SessionFile::unpackHistory(saved.history)) && !saved.address.isEmpty()) {
+        try {
+            page->Engine->Navigate(saved.address);
+        } catch (const EngineError &e) {
+            qWarning().noquote() << "A saved page stays blank:" << e.what();
+        }
+    }
     RebuildTabs();
     return index;
 }

@@ -91,17 +91,13 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
     int active = -1;
     for (int i = 0; i < session.pages.size(); ++i) {
         const SessionPage &saved = session.pages.at(i);
-        try {
-            const int index = m_pages.RestorePage(saved);
-            TBrowserHost *engine = m_pages.PageAt(index)->Engine;
-            // What the file holds is this page's list until the engine reports otherwise.
-            m_histories.insert(engine, {saved.history, false});
-            m_restored.append(engine);
-            if (i <= session.activePage)
-                active = index;
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "A page of the last run was not opened again:" << e.what();
-        }
+        const int index = m_pages.RestorePage(saved);
+        TBrowserHost *engine = m_pages.PageAt(index)->Engine;
+        // What the file holds is this page's list until the engine reports otherwise.
+        m_histories.insert(engine, {saved.history, false});
+        m_restored.append(engine);
+        if (i <= session.activePage)
+            active = index;
     }
     if (m_restored.isEmpty())
         return false;

@@ -19,7 +19,9 @@ constexpr quint32 kHiddenFromCloseAllFlag = 1;
 constexpr quint32 kMaxUnpackedHistory = 64 * 1024 * 1024;
 constexpr int kPackLevel = 6; // each list is packed once per change of its page, not per write
 
-quint32 crc32(const QByteArray &data)
+} // namespace
+
+quint32 checksum(const QByteArray &data)
 {
     static const auto table = [] {
         std::array<quint32, 256> t{};
@@ -36,6 +38,8 @@ quint32 crc32(const QByteArray &data)
         c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 void putNumber(QByteArray &out, quint32 value)
 {
@@ -128,7 +132,7 @@ QByteArray encode(const Session &session)
         putBytes(out, page.title.toUtf8());
         putBytes(out, page.history);
     }
-    putNumber(out, crc32(out));
+    putNumber(out, checksum(out));
     return out;
 }
 
@@ -139,7 +143,7 @@ bool decode(const QByteArray &data, Session &session, QString *why)
     if (data.size() < kMagic.size() + 4 + 4)
         return fail(why, QStringLiteral("it is cut short"));
     const QByteArray body = data.left(data.size() - 4);
-    if (crc32(body) != qFromLittleEndian<quint32>(data.constData() + body.size()))
+    if (checksum(body) != qFromLittleEndian<quint32>(data.constData() + body.size()))
         return fail(why, QStringLiteral("its checksum does not match: it is damaged or cut short"));
 
     Reader in(body, kMagic.size());

@@ -45,6 +45,8 @@ constexpr int kMaxPages = 100000;
 QString defaultPath();
 
 QByteArray encode(const Session &session);
+// The CRC-32 that ends a file, over everything before it.
+quint32 checksum(const QByteArray &body);
 // False, with why, for anything that is not a whole session of this version.
 bool decode(const QByteArray &data, Session &session, QString *why = nullptr);
 

@@ -293,6 +293,26 @@ private slots:
         QTRY_COMPARE(SessionFile::read(SessionFile::defaultPath()).session.pages.value(0).title, QString("last"));
     }
 
+    // A second program started while the first runs leaves the first's
+    // session alone: it neither restores it nor writes over it.
+    void secondProgramLeavesTheSessionAlone()
+    {
+        putBackCrashedFile();
+        auto first = window();
+        QCOMPARE(first->pages().PageCount(), 3);
+        QVERIFY(first->session().keeping());
+        auto second = window({m_files.path("g.html")});
+        QVERIFY(!second->session().keeping());
+        QCOMPARE(second->pages().PageCount(), 1);
+        QVERIFY(second->notices()->bars().isEmpty());
+        second->close();
+        second.reset();
+        QSignalSpy written(&first->session(), &SessionKeeper::saved);
+        first->pages().NewPage();
+        QVERIFY(written.wait(SessionKeeper::kWriteDelayMs * 5));
+        QCOMPARE(SessionFile::read(SessionFile::defaultPath()).session.pages.size(), 4);
+    }
+
     void cleanupTestCase() { UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::StartPage); }
 };
 

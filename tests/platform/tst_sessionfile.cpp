@@ -37,21 +37,14 @@ void writeRaw(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
-// The file's body under a checksum that fits it (CRC-32), so that the reader
-// meets the damage inside.
+// The file's body under a checksum that fits it, so that the reader meets
+// the damage inside.
 QByteArray resealed(QByteArray data)
 {
     data.chop(4);
-    quint32 c = 0xFFFFFFFFu;
-    for (const char byte : std::as_const(data)) {
-        c ^= quint8(byte);
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
     char crc[4];
-    qToLittleEndian(c ^ 0xFFFFFFFFu, crc);
-    data.append(crc, 4);
-    return data;
+    qToLittleEndian(SessionFile::checksum(data), crc);
+    return data.append(crc, 4);
 }
 
 } // namespace
