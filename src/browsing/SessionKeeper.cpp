@@ -111,8 +111,10 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
 
 void SessionKeeper::offerUndo(int restoredCount)
 {
-    auto *bar = new NoticeBar(tr("Browser Tavex did not close normally last time: its %n page(s) were opened again.",
-                                 nullptr, restoredCount));
+    auto *bar = new NoticeBar(
+        restoredCount == 1
+            ? tr("Browser Tavex did not close normally last time: its page was opened again.")
+            : tr("Browser Tavex did not close normally last time: its %1 pages were opened again.").arg(restoredCount));
     QPushButton *undo = bar->addButton(tr("Undo"));
     connect(undo, &QPushButton::clicked, this,
             [this] { Messages::runGuarded(m_notices->window(), [this] { undoRestore(); }); });

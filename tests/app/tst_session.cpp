@@ -161,6 +161,13 @@ private slots:
         auto w = window();
         QTRY_COMPARE_WITH_TIMEOUT(describe(w->pages()), m_crashed, 20000);
         QCOMPARE(w->addressBox()->currentText(), url(m_files.root(), "d.html"));
+        // Back and Forward follow a restored list as they follow any page's.
+        QVERIFY(!w->toolBar().tbBack->isEnabled());
+        w->pages().SelectTab(0);
+        w->pages().ActivatePage();
+        QTRY_VERIFY(w->toolBar().tbBack->isEnabled() && w->toolBar().tbForward->isEnabled());
+        w->pages().SelectTab(1);
+        w->pages().ActivatePage();
         QVERIFY2(noticeText(*w).contains("did not close normally"), qPrintable(noticeText(*w)));
         // The restored pages are this run's pages now: written as they are.
         QSignalSpy written(&w->session(), &SessionKeeper::saved);
