@@ -17,6 +17,7 @@
 #include "browsing/MailCommands.h"
 #include "browsing/Navigation.h"
 #include "browsing/PageCommands.h"
+#include "browsing/SessionKeeper.h"
 #include "browsing/Snapshot.h"
 #include "browsing/UrlGroups.h"
 #include "host/BrowserHost.h"
@@ -59,6 +60,10 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // A window taken down without a close (the program asked to quit) still
+    // ends its run normally.
+    if (m_session && !m_state.Closing)
+        m_session->finish();
     qApp->removeEventFilter(m_keyboard);
 }
 
@@ -177,14 +182,24 @@ void MainWindow::FormCreate(const QStringList &arguments)
     setUpFavoritesAndHistory();
     StartupTrace::mark("favorites menu built");
 
+    // The open pages in the session file, from the first page on.
+    m_session = new SessionKeeper(*m_pages, m_notices, this);
+    connect(m_pages, &PageList::pageCreated, m_session, &SessionKeeper::attach);
+    connect(m_pages, &PageList::pagesChanged, m_session, &SessionKeeper::pagesChanged);
+
     m_pages->AddFirstPage(m_browser01);
     QMetaObject::invokeMethod(this, &MainWindow::StartupHomeMessage, Qt::QueuedConnection);
     m_pages->RebuildTabs();
     m_settings->LoadSettings(QStringLiteral("browser"), Settings::Mode::SettingsFile);
     StartupTrace::mark("settings loaded");
     m_downloadOptions->traceLocations();
-    for (const QString &argument : arguments)
-        Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
+    // The last run's pages come back first when it ended uncleanly; the
+    // command line opens after them.
+    m_sessionRestored = m_session->start([&] {
+        for (const QString &argument : arguments)
+            Messages::runGuarded(this, [&] { m_argumentOpenedPage |= m_files->OpenAddress(argument); });
+        return m_argumentOpenedPage;
+    });
     StartupTrace::mark("arguments opened");
     m_groups->BuildGroupsMenu();
     m_state.FormReady = true;
@@ -295,8 +310,9 @@ void MainWindow::StartupHomeMessage()
     }
     m_startupHomeHandled = true;
     StartupTrace::mark("start-up home message handled");
-    // Sending the page home would replace a file the command line just opened.
-    if (m_argumentOpenedPage)
+    // Sending the page home would replace a file the command line just
+    // opened, or a page of the last run.
+    if (m_argumentOpenedPage || m_sessionRestored)
         return;
     Messages::runGuarded(this, [this] { m_pages->ActiveEngine()->GoHome(); });
 }
@@ -431,6 +447,7 @@ void MainWindow::wireGroupsMailAndDownloadOptions()
 void MainWindow::FormClose()
 {
     m_state.Closing = true;
+    m_session->finish();
     for (int n = m_pages->PageCount() - 1; n >= 0; --n)
         m_pages->ClosePage(n);
     // Leaving full screen restores the normal bounds; the flag is kept so

@@ -40,6 +40,7 @@ class TFavoritesMenu;
 class THistoryListView;
 class LinkedBrowser;
 class NoticeArea;
+class SessionKeeper;
 
 // The main window: owns the controls and wires them to the objects that do
 // the work (pages, navigation, engine events, files and the recent list).
@@ -76,6 +77,8 @@ public:
     StatusPanels *statusPanels() const { return m_status; }
     // The non-modal notices above the pages.
     NoticeArea *notices() const { return m_notices; }
+    // The open pages kept in the session file.
+    SessionKeeper &session() const { return *m_session; }
     HistoryPanel *historyPanel() const { return m_historyPanel; }
     QWidget *historySplitterHandle() const;
     TFavoritesMenu *favoritesMenu() const { return m_favMenu; }
@@ -151,7 +154,9 @@ private:
     // The favorites menu and the history panel's list.
     TFavoritesMenu *m_favMenu = nullptr;
     std::unique_ptr<LinkedBrowser> m_favBrowser;
+    SessionKeeper *m_session = nullptr;
     bool m_argumentOpenedPage = false;
+    bool m_sessionRestored = false;
     bool m_startupHomeHandled = false;
     bool m_firstPageLoadedSent = false;
 };

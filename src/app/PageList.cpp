@@ -7,13 +7,18 @@
 #include "browsing/EngineEvents.h"
 #include "browsing/Navigation.h"
 #include "host/BrowserHost.h"
+#include "host/EngineError.h"
+#include "host/PageHistory.h"
+#include "platform/SessionFile.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QWebEngineHistory>
 
 namespace {
 const QString kApplicationTitle = QStringLiteral("Browser Tavex");
@@ -44,6 +49,7 @@ void PageList::buildTabMenu()
         if (m_popupTabIndex >= 0 && m_popupTabIndex < PageCount()) {
             TMyBrowser *page = PageAt(m_popupTabIndex);
             page->ExcludedFromCloseAll = !page->ExcludedFromCloseAll;
+            emit pagesChanged();
         }
     });
     QAction *close = m_tabMenu->addAction(tr("Close"));
@@ -100,6 +106,7 @@ void PageList::SelectTab(int index)
     // The "Tabs" menu marks the selected page.
     for (size_t i = 0; i < m_tabItems.size(); ++i)
         m_tabItems[i]->setChecked(int(i) == index);
+    emit pagesChanged();
 }
 
 QString PageList::ActivePageLocation() const
@@ -140,6 +147,47 @@ void PageList::NewPage()
     m_controls.addressBox->setEditText(QString());
     m_controls.addressBox->setFocus();
     UpdateCaption();
+}
+
+bool PageList::firstPageUntouched() const
+{
+    if (PageCount() != 1)
+        return false;
+    const TMyBrowser *page = PageAt(0);
+    return page->Location.isEmpty() && page->Engine->LocationURL().isEmpty() && !page->Engine->Busy() &&
+           page->Engine->page()->history()->count() == 0;
+}
+
+int PageList::RestorePage(const SessionPage &saved)
+{
+    int index = 0;
+    if (!firstPageUntouched()) {
+        auto page = std::make_unique<TMyBrowser>();
+        TBrowserHost *first = PageAt(0)->Engine;
+        auto *engine = new TBrowserHost(m_controls.pageArea, first->historyStore());
+        page->Engine = engine;
+        engine->SetUserInterfaceOptions(first->UserInterfaceOptions());
+        emit pageCreated(engine);
+        m_controls.pageArea->addWidget(engine);
+        index = PageCount();
+        engine->SetTag(index);
+        m_pages.push_back(std::move(page));
+    }
+    TMyBrowser *page = PageAt(index);
+    page->Location = saved.location;
+    page->Title = saved.title;
+    page->ExcludedFromCloseAll = saved.hiddenFromCloseAll;
+    // Without a list the page goes to its address; a page that never went
+    // anywhere comes back blank, as it was.
+    if (!PageHistory::restore(page->Engine, SessionFile::unpackHistory(saved.history)) && !saved.address.isEmpty()) {
+        try {
+            page->Engine->Navigate(saved.address);
+        } catch (const EngineError &e) {
+            qWarning().noquote() << "A saved page stays blank:" << e.what();
+        }
+    }
+    RebuildTabs();
+    return index;
 }
 
 void PageList::bringActiveToFront()

@@ -52,11 +52,12 @@ public:
     void RebuildTabs() override;
     void UpdateCaption() override;
     void RepaintTabs() override;
+    int RestorePage(const SessionPage &saved) override;
 
     TBrowserHost *PageEngine(int index) const { return PageAt(index)->Engine; }
-    void SelectTab(int index);
-    void ActivatePage();
-    bool ClosePage(int index);
+    void SelectTab(int index) override;
+    void ActivatePage() override;
+    bool ClosePage(int index) override;
 
     QString ActivePageLocation() const;
     QString PageLocation(int index) const { return PageAt(index)->Location; }
@@ -76,12 +77,15 @@ public:
 signals:
     // A host was created for a new page; its events still need routing.
     void pageCreated(TBrowserHost *engine);
+    // Pages were added, closed or selected, or a page's Close All mark changed.
+    void pagesChanged();
 
 private:
     void buildTabMenu();
     void openTabMenu(int index, const QPoint &globalPos);
     void focusActiveEngine();
     void bringActiveToFront();
+    bool firstPageUntouched() const;
 
     PageListControls m_controls;
     const WindowState &m_state;

@@ -390,6 +390,7 @@ void PageCommands::showInternetOptions()
     values.searchPage = store.readString(StoreKeys::Main, StoreKeys::SearchPage, StoreKeys::DefaultSearchPage);
     values.proxy = store.readString(StoreKeys::InternetSettings, StoreKeys::ProxyServer);
     values.navigatingSound = !store.hasKey(navigatingSoundKey(StoreKeys::SavedSound));
+    values.restoreLastPages = store.readString(StoreKeys::Main, StoreKeys::RestorePagesAtStart) == QLatin1String("1");
 
     InternetOptionsDialog dialog(values, m_window);
     // The same clearing commands as Browser Options: whatever keeps a copy
@@ -419,6 +420,9 @@ void PageCommands::showInternetOptions()
     }
     if (chosen.navigatingSound != values.navigatingSound)
         setNavigatingSound(chosen.navigatingSound);
+    if (chosen.restoreLastPages != values.restoreLastPages)
+        store.writeString(StoreKeys::Main, StoreKeys::RestorePagesAtStart,
+                          chosen.restoreLastPages ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void PageCommands::setNavigatingSound(bool on)

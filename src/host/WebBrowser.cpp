@@ -183,7 +183,10 @@ void TWebBrowser::Stop()
 
 QString TWebBrowser::LocationURL() const
 {
-    return m_page->url().toString();
+    // A back/forward list put back from a saved session names its page
+    // before the engine has started loading it.
+    const QUrl url = m_page->url();
+    return (url.isEmpty() ? m_page->history()->currentItem().url() : url).toString();
 }
 
 QString TWebBrowser::LocationName() const

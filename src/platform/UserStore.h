@@ -76,6 +76,8 @@ inline const QString StartPage = QStringLiteral("Start Page");
 inline const QString SearchPage = QStringLiteral("Search Page");
 inline const QString DefaultStartPage = QStringLiteral("about:blank");
 inline const QString DefaultSearchPage = QStringLiteral("http://duckduckgo.com/");
+// "1" opens the pages of the last run at every start, not only after an unclean end.
+inline const QString RestorePagesAtStart = QStringLiteral("Restore Last Pages");
 inline const QString Engine = QStringLiteral("Browser Tavex/Engine");
 inline const QString EngineVersion = QStringLiteral("Version");
 inline const QString TypedUrls = QStringLiteral("Browser Tavex/TypedURLs");

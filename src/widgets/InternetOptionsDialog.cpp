@@ -18,6 +18,7 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     , m_searchPage(new QLineEdit(values.searchPage, this))
     , m_proxy(new QLineEdit(values.proxy, this))
     , m_sound(new QCheckBox(tr("Play a sound when navigating"), this))
+    , m_restoreLastPages(new QCheckBox(tr("&Restore the last pages at start"), this))
     , m_clearCache(new QPushButton(tr("Clear &Cache"), this))
     , m_clearHistory(new QPushButton(tr("Clear &History"), this))
     , m_clearTyped(new QPushButton(tr("Clear &Typed Addresses"), this))
@@ -25,12 +26,14 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     setWindowTitle(tr("Internet Options"));
     m_proxy->setPlaceholderText(tr("host:port, empty for a direct connection"));
     m_sound->setChecked(values.navigatingSound);
+    m_restoreLastPages->setChecked(values.restoreLastPages);
 
     auto *form = new QFormLayout;
     form->addRow(tr("&Start page:"), m_startPage);
     form->addRow(tr("S&earch page:"), m_searchPage);
     form->addRow(tr("&Proxy server:"), m_proxy);
     form->addRow(QString(), m_sound);
+    form->addRow(QString(), m_restoreLastPages);
 
     auto *clearing = new QGroupBox(tr("Browsing data (cleared at once)"), this);
     auto *clearRow = new QHBoxLayout(clearing);
@@ -66,7 +69,7 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
 InternetOptionsDialog::Values InternetOptionsDialog::values() const
 {
     return {m_startPage->text().trimmed(), m_searchPage->text().trimmed(), m_proxy->text().trimmed(),
-            m_sound->isChecked()};
+            m_sound->isChecked(), m_restoreLastPages->isChecked()};
 }
 
 QString InternetOptionsDialog::proxyProblem(const QString &proxy)

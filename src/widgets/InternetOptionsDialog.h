@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // Internet Options: the start and search pages, the proxy, the navigating
-// sound, and buttons that clear the cache, the history and the typed
+// sound, whether the last pages open at start, and buttons that clear the cache, the history and the typed
 // addresses at once. The dialog only edits values; its owner reads and
 // keeps them, and does the clearing it is asked for.
 class InternetOptionsDialog : public QDialog
@@ -22,6 +22,7 @@ public:
         QString searchPage;
         QString proxy; // "host:port", empty for none
         bool navigatingSound = true;
+        bool restoreLastPages = false; // the last run's pages at every start
     };
 
     explicit InternetOptionsDialog(const Values &values, QWidget *parent = nullptr);
@@ -38,6 +39,7 @@ public:
     QLineEdit *searchPageEdit() const { return m_searchPage; }
     QLineEdit *proxyEdit() const { return m_proxy; }
     QCheckBox *navigatingSoundBox() const { return m_sound; }
+    QCheckBox *restoreLastPagesBox() const { return m_restoreLastPages; }
     QPushButton *clearCacheButton() const { return m_clearCache; }
     QPushButton *clearHistoryButton() const { return m_clearHistory; }
     QPushButton *clearTypedButton() const { return m_clearTyped; }
@@ -58,6 +60,7 @@ private:
     QLineEdit *m_searchPage = nullptr;
     QLineEdit *m_proxy = nullptr;
     QCheckBox *m_sound = nullptr;
+    QCheckBox *m_restoreLastPages = nullptr;
     QPushButton *m_clearCache = nullptr;
     QPushButton *m_clearHistory = nullptr;
     QPushButton *m_clearTyped = nullptr;

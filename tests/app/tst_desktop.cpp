@@ -2,6 +2,7 @@
 // captions and window bounds read from outside the process.
 #include "platform/AppFolders.h"
 #include "platform/ProfileFile.h"
+#include "platform/SessionFile.h"
 #include "platform/UserStore.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
@@ -50,7 +51,12 @@ private slots:
         QVERIFY2(m_desktop->problem().isEmpty(), qPrintable(m_desktop->problem()));
     }
 
-    void init() { writeSettings({}); }
+    void init()
+    {
+        writeSettings({});
+        // A run an earlier test left to be killed would otherwise come back.
+        QFile::remove(SessionFile::defaultPath());
+    }
 
     void captionBeforeTheFirstTitle()
     {

@@ -521,6 +521,8 @@ private slots:
             dialog->startPageEdit()->setText("http://start.example/");
             dialog->searchPageEdit()->setText("http://search.example/");
             dialog->navigatingSoundBox()->setChecked(false);
+            QVERIFY(!dialog->restoreLastPagesBox()->isChecked()); // off by default
+            dialog->restoreLastPagesBox()->setChecked(true);
             dialog->proxyEdit()->setText("no proxy here:x");
             // The refusal is a message box over the dialog.
             QTimer::singleShot(100, [&] {
@@ -548,6 +550,7 @@ private slots:
         QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("127.0.0.1"));
         QCOMPARE(QNetworkProxy::applicationProxy().port(), 3128);
         QVERIFY(store.hasKey(StoreKeys::NavigatingSound + "/" + StoreKeys::SavedSound));
+        QCOMPARE(store.readString(StoreKeys::Main, StoreKeys::RestorePagesAtStart), QStringLiteral("1"));
         QVERIFY(!store.hasKey(StoreKeys::TypedUrls));
         QCOMPARE(HistoryStore::user().visitCount(), 0);
 
@@ -555,6 +558,7 @@ private slots:
         watcher.setDialogHandler([](QWidget *modal) {
             auto *dialog = qobject_cast<InternetOptionsDialog *>(modal);
             QVERIFY(dialog && !dialog->navigatingSoundBox()->isChecked());
+            QVERIFY(dialog->restoreLastPagesBox()->isChecked());
             dialog->startPageEdit()->setText("http://other.example/");
             dialog->reject();
         });
@@ -564,6 +568,7 @@ private slots:
         // The kept proxy holds again in the next window.
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         store.writeString(StoreKeys::Main, StoreKeys::StartPage, StoreKeys::DefaultStartPage);
+        store.deleteValue(StoreKeys::Main, StoreKeys::RestorePagesAtStart);
         w.reset();
         w = window();
         QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("127.0.0.1"));

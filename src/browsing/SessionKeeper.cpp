@@ -1,0 +1,231 @@
+#include "SessionKeeper.h"
+
+#include "Pages.h"
+#include "host/BrowserHost.h"
+#include "host/PageHistory.h"
+#include "platform/Messages.h"
+#include "platform/SessionWriter.h"
+#include "platform/SetAside.h"
+#include "platform/UserStore.h"
+#include "widgets/NoticeBar.h"
+
+#include <QDebug>
+#include <QLockFile>
+#include <QPushButton>
+
+SessionKeeper::SessionKeeper(Pages &pages, NoticeArea *notices, QObject *parent)
+    : QObject(parent)
+    , m_pages(pages)
+    , m_notices(notices)
+    , m_path(SessionFile::defaultPath())
+    , m_writer(new SessionWriter(m_path, this))
+{
+    connect(m_writer, &SessionWriter::finished, this, &SessionKeeper::written);
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(kWriteDelayMs);
+    connect(&m_writeTimer, &QTimer::timeout, this, [this] { write(true); });
+}
+
+SessionKeeper::~SessionKeeper() = default;
+
+bool SessionKeeper::takeOver()
+{
+    m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
+    // Only a lock whose program is gone is stale, however old it is.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
+    return true;
+}
+
+bool SessionKeeper::start(const std::function<bool()> &openAfter)
+{
+    if (!takeOver()) {
+        openAfter();
+        return false;
+    }
+    const SessionFile::ReadResult read = SessionFile::read(m_path);
+    m_keeping = true;
+    switch (read.status) {
+    case SessionFile::ReadStatus::Missing:
+        break;
+    case SessionFile::ReadStatus::Unopenable:
+        m_keeping = false;
+        tell(tr("The pages of the last run in %1 cannot be opened (%2); the file was left as it is and this run's "
+                "pages are not kept.")
+                 .arg(m_path, read.problem));
+        break;
+    case SessionFile::ReadStatus::Damaged: {
+        const QString aside = setAside(m_path);
+        if (aside.isEmpty()) {
+            m_keeping = false;
+            tell(tr("The pages of the last run in %1 could not be read (%2) nor moved aside; the file was left as it "
+                    "is and this run's pages are not kept.")
+                     .arg(m_path, read.problem));
+        } else {
+            tell(tr("The pages of the last run could not be read (%1). The file was kept as %2.")
+                     .arg(read.problem, aside));
+        }
+        break;
+    }
+    case SessionFile::ReadStatus::Read: {
+        const bool unclean = read.session.running;
+        const bool asked =
+            UserStore::user().readString(StoreKeys::Main, StoreKeys::RestorePagesAtStart) == QLatin1String("1");
+        if ((unclean || asked) && restore(read.session, openAfter)) {
+            if (unclean)
+                offerUndo(int(m_restored.size()));
+            return true;
+        }
+        break;
+    }
+    }
+    openAfter();
+    return false;
+}
+
+bool SessionKeeper::restore(const Session &session, const std::function<bool()> &openAfter)
+{
+    int active = -1;
+    for (int i = 0; i < session.pages.size(); ++i) {
+        const SessionPage &saved = session.pages.at(i);
+        const int index = m_pages.RestorePage(saved);
+        TBrowserHost *engine = m_pages.PageAt(index)->Engine;
+        // What the file holds is this page's list until the engine reports otherwise.
+        m_histories.insert(engine, {saved.history, false});
+        m_restored.append(engine);
+        if (i <= session.activePage)
+            active = index;
+    }
+    if (m_restored.isEmpty())
+        return false;
+    // What the command line names comes after the restored pages.
+    m_pages.SelectTab(m_pages.PageCount() - 1);
+    if (!openAfter())
+        m_pages.SelectTab(active);
+    m_pages.ActivatePage();
+    return true;
+}
+
+void SessionKeeper::offerUndo(int restoredCount)
+{
+    auto *bar = new NoticeBar(
+        restoredCount == 1
+            ? tr("Browser Tavex did not close normally last time: its page was opened again.")
+            : tr("Browser Tavex did not close normally last time: its %1 pages were opened again.").arg(restoredCount));
+    QPushButton *undo = bar->addButton(tr("Undo"));
+    connect(undo, &QPushButton::clicked, this,
+            [this] { Messages::runGuarded(m_notices->window(), [this] { undoRestore(); }); });
+    m_notices->add(bar);
+}
+
+void SessionKeeper::undoRestore()
+{
+    QList<TBrowserHost *> restored;
+    for (const QPointer<TBrowserHost> &engine : std::as_const(m_restored))
+        if (engine && m_pages.PageOfEngine(engine))
+            restored.append(engine);
+    m_restored.clear();
+    const bool othersOpen = restored.size() < m_pages.PageCount();
+    // With nothing else open, the window starts over as after a normal end.
+    if (!othersOpen)
+        m_pages.NewPage();
+    for (TBrowserHost *engine : std::as_const(restored))
+        if (m_pages.PageOfEngine(engine))
+            m_pages.ClosePage(engine->Tag());
+    if (!othersOpen)
+        m_pages.ActiveEngine()->GoHome();
+    m_pages.ActivatePage();
+}
+
+void SessionKeeper::attach(TBrowserHost *engine)
+{
+    // A new engine may sit where a closed one was: nothing kept is its.
+    m_histories.insert(engine, {});
+    const auto changed = [this, engine] {
+        m_histories[engine].stale = true;
+        pagesChanged();
+    };
+    connect(engine, &QWebEngineView::urlChanged, this, changed);
+    connect(engine, &QWebEngineView::titleChanged, this, changed);
+    connect(engine, &QWebEngineView::loadFinished, this, changed);
+}
+
+void SessionKeeper::pagesChanged()
+{
+    // Started by the first change, not put off by later ones: a page that
+    // changes all the time is still written about once a second.
+    if (m_keeping && !m_finished && !m_writeTimer.isActive())
+        m_writeTimer.start();
+}
+
+Session SessionKeeper::current()
+{
+    Session session;
+    QHash<const TBrowserHost *, KeptHistory> kept;
+    const int count = m_pages.PageCount();
+    session.pages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const TMyBrowser *record = m_pages.PageAt(i);
+        const TBrowserHost *engine = record->Engine;
+        KeptHistory history = m_histories.value(engine);
+        if (history.stale)
+            history = {SessionFile::packHistory(PageHistory::save(engine)), false};
+        SessionPage page;
+        page.address = engine->LocationURL();
+        page.location = record->Location;
+        page.title = record->Title;
+        page.history = history.packed;
+        page.hiddenFromCloseAll = record->ExcludedFromCloseAll;
+        session.pages.append(std::move(page));
+        kept.insert(engine, std::move(history));
+    }
+    // Closed pages' lists go.
+    m_histories = std::move(kept);
+    session.activePage = qBound(0, m_pages.ActiveTabIndex(), qMax(0, count - 1));
+    return session;
+}
+
+void SessionKeeper::write(bool running)
+{
+    if (!m_keeping)
+        return;
+    Session session = current();
+    session.running = running;
+    // The disk is waited for on the writer's thread.
+    m_writer->write(SessionFile::encode(session));
+}
+
+void SessionKeeper::written(bool ok, const QString &why)
+{
+    if (ok) {
+        m_writeFailureTold = false;
+        emit saved();
+        return;
+    }
+    qWarning().noquote() << "The open pages were not saved to" << m_path << ":" << why;
+    // Once until a write succeeds again, not at every change.
+    if (!m_writeFailureTold) {
+        m_writeFailureTold = true;
+        tell(tr("The open pages could not be saved to %1 (%2); they may not be opened again after a crash.")
+                 .arg(m_path, why));
+    }
+}
+
+void SessionKeeper::finish()
+{
+    if (m_finished)
+        return;
+    m_writeTimer.stop();
+    write(false);
+    m_writer->flush();
+    m_finished = true;
+    m_lock.reset();
+}
+
+void SessionKeeper::tell(const QString &text)
+{
+    m_notices->add(new NoticeBar(text));
+}
