@@ -29,7 +29,9 @@ void CertificateErrors::attach(TBrowserHost *engine)
 {
     connect(engine->page(), &QWebEnginePage::certificateError, this,
             [this, engine](const QWebEngineCertificateError &error) { failed(engine, error); });
-    connect(engine, &TWebBrowser::BeforeNavigate2, this, [this, engine] { navigating(engine); });
+    connect(engine, &TWebBrowser::BeforeNavigate2, this,
+            [this, engine](TWebBrowser *, const QString &url) { navigating(engine, QUrl(url)); });
+    connect(engine, &QObject::destroyed, this, [this, engine] { m_pageAddress.remove(engine); });
 }
 
 QString CertificateErrors::exceptionKey(const QWebEngineCertificateError &error)
@@ -86,7 +88,10 @@ void CertificateErrors::failed(TBrowserHost *engine, const QWebEngineCertificate
         return;
     }
     answer.rejectCertificate();
-    if (m_pages.PageOfEngine(engine) && !m_pages.Closing())
+    // A page sent somewhere without the navigation hook hearing of it is
+    // taken to have failed as a whole: never shown silently.
+    const bool wholePage = !m_pageAddress.contains(engine) || error.url() == m_pageAddress.value(engine);
+    if (wholePage && m_pages.PageOfEngine(engine) && !m_pages.Closing())
         showCover(engine, error);
 }
 
@@ -126,8 +131,9 @@ void CertificateErrors::showCover(TBrowserHost *engine, const QWebEngineCertific
     }
 }
 
-void CertificateErrors::navigating(TBrowserHost *engine)
+void CertificateErrors::navigating(TBrowserHost *engine, const QUrl &url)
 {
+    m_pageAddress.insert(engine, url);
     if (auto *cover = engine->findChild<PageCover *>(kCoverName, Qt::FindDirectChildrenOnly)) {
         cover->setObjectName(QString());
         cover->hide();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QUrl>
 
 class Pages;
 class QWebEngineCertificateError;
@@ -9,7 +11,8 @@ class TBrowserHost;
 
 // A page whose certificate fails is never shown: the engine is told to
 // refuse it, and a page of the program's own names the host and the error
-// in its place; its tab says "Certificate error". Where the engine allows
+// in its place; its tab says "Certificate error" (a frame inside a page is
+// refused in its own place, like any frame that fails). Where the engine allows
 // the error to be overridden, the user may click through to the site: the
 // exception holds for that host, certificate and error until the program
 // ends, and is never written anywhere.
@@ -31,10 +34,13 @@ public:
 private:
     void failed(TBrowserHost *engine, const QWebEngineCertificateError &error);
     void showCover(TBrowserHost *engine, const QWebEngineCertificateError &error);
-    void navigating(TBrowserHost *engine);
+    void navigating(TBrowserHost *engine, const QUrl &url);
     static QString exceptionKey(const QWebEngineCertificateError &error);
 
     Pages &m_pages;
     // The errors the user chose to pass, this run only.
     QSet<QString> m_passed;
+    // Where each page's main frame was last sent: an error for any other
+    // address is a frame's inside the page.
+    QHash<const QObject *, QUrl> m_pageAddress;
 };

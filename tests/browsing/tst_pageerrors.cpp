@@ -206,6 +206,22 @@ private slots:
         QCOMPARE(server.pageRequests(), 0);
     }
 
+    // A frame from such a site is refused in its place; the page around it,
+    // whose own certificate is fine, shows as usual.
+    void aFailingFrameLeavesItsPageShown()
+    {
+        SecureServer server;
+        QVERIFY(server.isListening());
+        auto w = window();
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        const QString frame = QString("<iframe src='%1'></iframe>").arg(server.url());
+        QVERIFY(EngineWaits::loadAndWait(*engine, m_files.write("framed.html", "Framed", frame)));
+        QTest::qWait(500);
+        QCOMPARE(engine->LocationName(), QString("Framed"));
+        QVERIFY(!certificateCover(engine));
+        QCOMPARE(server.pageRequests(), 0);
+    }
+
     // Text from the network goes into our page as text, never as markup.
     void aHostileHostNameStaysText()
     {
