@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
     libqt6sql6-sqlite libgl-dev libjpeg62-turbo-dev libjpeg-turbo-progs hyperfine
     xvfb xauth xdotool x11-utils openbox libbenchmark-dev
-    poppler-utils
+    poppler-utils openssl
 )
 
 missing=()

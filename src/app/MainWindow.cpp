@@ -11,6 +11,7 @@
 #include "TabStrip.h"
 #include "WindowModes.h"
 #include "browsing/ActivePageBrowser.h"
+#include "browsing/CertificateErrors.h"
 #include "browsing/DownloadOptions.h"
 #include "browsing/EngineEvents.h"
 #include "browsing/KeyboardRouter.h"
@@ -18,6 +19,7 @@
 #include "browsing/Navigation.h"
 #include "browsing/PageCommands.h"
 #include "browsing/SessionKeeper.h"
+#include "browsing/RendererCrash.h"
 #include "browsing/Snapshot.h"
 #include "browsing/UrlGroups.h"
 #include "host/BrowserHost.h"
@@ -151,6 +153,11 @@ void MainWindow::FormCreate(const QStringList &arguments)
     connect(m_pages, &PageList::pageCreated, m_events, &EngineEvents::attach);
     connect(m_events, &EngineEvents::statusTextChanged, this,
             [this](const QString &text) { m_status->setText(0, text); });
+    // A page whose renderer died or whose certificate failed shows a page of ours instead.
+    auto *crashes = new RendererCrash(*m_pages, this);
+    connect(m_pages, &PageList::pageCreated, crashes, &RendererCrash::attach);
+    auto *certificates = new CertificateErrors(*m_pages, this);
+    connect(m_pages, &PageList::pageCreated, certificates, &CertificateErrors::attach);
     m_recent = new RecentList(m_menu.mniRecent, m_toolBar.mnuRecent, this);
     connect(m_navigation, &Navigation::addressSent, m_recent, &RecentList::AddRecent);
     m_files = new FileCommands(*m_pages, *m_recent, this, this);

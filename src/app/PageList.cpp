@@ -229,6 +229,8 @@ void PageList::RebuildTabs()
         QString text = EngineEvents::ShortTitle(page->Title, kTabTitleLength);
         if (text.isEmpty())
             text = QStringLiteral("Blank");
+        if (!page->Trouble.isEmpty())
+            text = page->Trouble + QStringLiteral(": ") + text;
         const QString tabText = kTabIndent + text;
         if (i >= tabs->count())
             tabs->addTab(tabText);

@@ -14,6 +14,9 @@ struct TMyBrowser
     bool CanGoBack = false;
     bool CanGoForward = false;
     int Progress = -1; // in 1/1600 of a complete load; -1 idle
+    // What went wrong with the page ("Crashed", ...), shown in its tab
+    // before the title until the page navigates again; empty when all is well.
+    QString Trouble;
 };
 
 // The whole load, in the units of TMyBrowser::Progress.

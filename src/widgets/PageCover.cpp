@@ -1,0 +1,89 @@
+#include "PageCover.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+PageCover::PageCover(const QString &heading, const QString &text, QWidget *view)
+    : QFrame(view)
+    , m_heading(new QLabel(heading, this))
+    , m_text(new QLabel(text, this))
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setForegroundRole(QPalette::Text);
+    QFont headingFont = m_heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
+    m_heading->setFont(headingFont);
+    for (QLabel *label : {m_heading, m_text}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(12);
+    column->addWidget(m_heading);
+    column->addWidget(m_text);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch(1);
+    column->addLayout(m_buttons);
+    auto *page = new QHBoxLayout(this);
+    page->setContentsMargins(24, 24, 24, 24);
+    auto *centred = new QVBoxLayout;
+    centred->addStretch(1);
+    centred->addLayout(column);
+    centred->addStretch(2);
+    page->addStretch(1);
+    page->addLayout(centred, 4);
+    page->addStretch(1);
+
+    view->installEventFilter(this);
+    fitView();
+    show();
+}
+
+QString PageCover::heading() const
+{
+    return m_heading->text();
+}
+
+QString PageCover::text() const
+{
+    return m_text->text();
+}
+
+void PageCover::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+QPushButton *PageCover::addButton(const QString &text)
+{
+    auto *button = new QPushButton(text, this);
+    m_buttons->insertWidget(m_buttons->count() - 1, button);
+    return button;
+}
+
+void PageCover::fitView()
+{
+    setGeometry(parentWidget()->rect());
+    raise();
+}
+
+bool PageCover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            fitView();
+        // The engine puts a new widget of its own into the view whenever a
+        // renderer starts drawing for it: the cover stays on top.
+        else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
+            QTimer::singleShot(0, this, [this] { raise(); });
+    }
+    return QFrame::eventFilter(watched, event);
+}
