@@ -7,7 +7,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 export QTWEBENGINE_DISABLE_SANDBOX := $(if $(filter 0,$(shell id -u)),1,$(QTWEBENGINE_DISABLE_SANDBOX))
 
-.PHONY: all deps build run test bench clean fuzz install
+.PHONY: all deps build run test bench clean fuzz install screenshot
 
 all: build
 
@@ -37,6 +37,10 @@ bench: build
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The README's screenshot, on a virtual display.
+screenshot: build
+	@scripts/take-screenshot.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
