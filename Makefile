@@ -1,11 +1,13 @@
 # make run   - install what is missing, build, start the browser
 # make test  - install what is missing, build, run the whole test suite
 # make bench - build and run the benchmarks
+# make install PREFIX=/usr/local (DESTDIR=... for a staged install)
 
 BUILD ?= build
+PREFIX ?= /usr/local
 export QTWEBENGINE_DISABLE_SANDBOX := $(if $(filter 0,$(shell id -u)),1,$(QTWEBENGINE_DISABLE_SANDBOX))
 
-.PHONY: all deps build run test bench clean fuzz
+.PHONY: all deps build run test bench clean fuzz install screenshot
 
 all: build
 
@@ -33,6 +35,13 @@ bench: build
 	@bench/run-events.sh $(BUILD)
 	@bench/startup/run.sh $(BUILD)
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench-session
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The README's screenshot, on a virtual display.
+screenshot: build
+	@scripts/take-screenshot.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -4,6 +4,10 @@
 set -euo pipefail
 
 # Extra package names on the command line are installed too (make fuzz: clang).
+# libqt6svg6 lets Qt draw SVG icons; breeze-icon-theme is the complete icon
+# set used where the desktop has none; desktop-file-utils and appstream
+# validate the installed desktop entry and metainfo; librsvg2-bin renders the
+# program's icon (scripts/render-icons.sh).
 packages=(
     "$@"
     cmake ninja-build g++ make pkg-config
@@ -11,6 +15,8 @@ packages=(
     libqt6sql6-sqlite libgl-dev libjpeg62-turbo-dev libjpeg-turbo-progs hyperfine
     xvfb xauth xdotool x11-utils openbox libbenchmark-dev
     poppler-utils openssl
+    libqt6svg6 breeze-icon-theme
+    desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

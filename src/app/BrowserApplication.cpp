@@ -1,10 +1,12 @@
 #include "BrowserApplication.h"
 
 #include "CommandLine.h"
+#include "MainToolBar.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
 #include "StartupTrace.h"
 #include "host/BrowserUtilities.h"
+#include "platform/IconTheme.h"
 #include "platform/InstanceSocket.h"
 #include "platform/Messages.h"
 
@@ -20,7 +22,10 @@ BrowserApplication::BrowserApplication(int &argc, char **argv)
 {
     StartupTrace::mark("QApplication made");
     setApplicationName(QStringLiteral("browser-tavex"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("web-browser")));
+    setDesktopFileName(QStringLiteral("browser-tavex"));
+    // Before any icon is asked for: one complete set where the desktop has none.
+    IconTheme::useCompleteTheme(MainToolBar::themeIconNames());
+    setWindowIcon(IconTheme::programIcon());
     StartupTrace::mark("window icon set");
 }
 

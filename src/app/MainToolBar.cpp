@@ -131,6 +131,17 @@ MainToolBar MainToolBar::build(QWidget *window)
     return t;
 }
 
+QStringList MainToolBar::themeIconNames()
+{
+    return {QStringLiteral("document-new"),  QStringLiteral("go-previous"),    QStringLiteral("go-next"),
+            QStringLiteral("process-stop"),  QStringLiteral("view-refresh"),   QStringLiteral("go-home"),
+            QStringLiteral("edit-find"),     QStringLiteral("bookmark-new"),   QStringLiteral("document-open-recent"),
+            QStringLiteral("document-open"), QStringLiteral("document-save"),  QStringLiteral("edit-copy"),
+            QStringLiteral("mail-send"),     QStringLiteral("document-print"), QStringLiteral("format-text-bold"),
+            QStringLiteral("zoom-in"),       QStringLiteral("zoom-fit-best"),  QStringLiteral("view-fullscreen"),
+            QStringLiteral("color-picker")};
+}
+
 void MainToolBar::showImages(const IconLists &lists, bool small) const
 {
     const QList<QPixmap> &normal = small ? lists.ImageList2 : lists.ImageList1;

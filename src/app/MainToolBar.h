@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -64,6 +65,8 @@ struct MainToolBar
     QList<ButtonImage> images;
 
     static MainToolBar build(QWidget *window);
+    // The freedesktop icon names the buttons ask the icon theme for.
+    static QStringList themeIconNames();
     // The buttons' images from the small or the large lists.
     void showImages(const IconLists &lists, bool small) const;
 };

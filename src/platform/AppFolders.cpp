@@ -26,6 +26,21 @@ bool isWritableFolder(const QString &path)
     return !path.isEmpty() && info.isDir() && info.isWritable();
 }
 
+QString installedDataFolder(const QString &programFolder)
+{
+    if (programFolder.isEmpty())
+        return {};
+    return QDir::cleanPath(programFolder + QStringLiteral("/../share/") + kAppFolderName);
+}
+
+QString fileIn(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return {};
+    const QFileInfo candidate(QDir(folder), name);
+    return candidate.isFile() ? candidate.absoluteFilePath() : QString();
+}
+
 } // namespace
 
 namespace AppFolders {
@@ -36,9 +51,15 @@ QString programHome()
     if (!fromEnv.isEmpty())
         return ensured(QFileInfo(fromEnv).absoluteFilePath());
     const QString programDir = QCoreApplication::applicationDirPath();
-    if (isWritableFolder(programDir))
+    if (isWritableFolder(programDir) && !isInstalled(programDir))
         return QDir::cleanPath(programDir);
     return configFolder();
+}
+
+bool isInstalled(const QString &programFolder)
+{
+    const QString dataFolder = installedDataFolder(programFolder);
+    return !dataFolder.isEmpty() && QFileInfo(dataFolder).isDir();
 }
 
 QString besideProgram(const QString &name)
@@ -48,10 +69,13 @@ QString besideProgram(const QString &name)
 
 QString findDataFile(const QString &name)
 {
-    for (const QString &folder : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
-        const QFileInfo candidate(QDir(folder), name);
-        if (candidate.isFile())
-            return candidate.absoluteFilePath();
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString userData =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + kAppFolderName;
+    for (const QString &folder : {QDir::currentPath(), programDir, userData, installedDataFolder(programDir)}) {
+        const QString found = fileIn(folder, name);
+        if (!found.isEmpty())
+            return found;
     }
     return QStandardPaths::locate(QStandardPaths::GenericDataLocation, kAppFolderName + QLatin1Char('/') + name);
 }
