@@ -3,6 +3,7 @@
 #include "DownloadPrompts.h"
 #include "FileCommands.h"
 #include "PageAreaPresets.h"
+#include "PageFullScreen.h"
 #include "PageList.h"
 #include "RecentList.h"
 #include "Settings.h"
@@ -18,8 +19,9 @@
 #include "browsing/MailCommands.h"
 #include "browsing/Navigation.h"
 #include "browsing/PageCommands.h"
-#include "browsing/SessionKeeper.h"
+#include "browsing/PermissionRequests.h"
 #include "browsing/RendererCrash.h"
+#include "browsing/SessionKeeper.h"
 #include "browsing/Snapshot.h"
 #include "browsing/UrlGroups.h"
 #include "host/BrowserHost.h"
@@ -185,6 +187,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
                                     this);
     wireCommands();
     wireGroupsMailAndDownloadOptions();
+    wirePermissionsAndFullScreen(pageCommands->findBar());
     StartupTrace::mark("commands wired");
     setUpFavoritesAndHistory();
     StartupTrace::mark("favorites menu built");
@@ -449,6 +452,17 @@ void MainWindow::wireGroupsMailAndDownloadOptions()
     // Pages opened later follow the check marks too.
     connect(m_pages, &PageList::pageCreated, m_downloadOptions,
             [this](TBrowserHost *engine) { m_downloadOptions->apply(engine); });
+}
+
+// Pages asking for permissions, and pages taking the whole screen.
+void MainWindow::wirePermissionsAndFullScreen(QWidget *findBar)
+{
+    m_permissions = new PermissionRequests(m_notices, UserStore::user(), this);
+    connect(m_pages, &PageList::pageCreated, m_permissions, &PermissionRequests::attach);
+    PageFullScreen::Controls controls{
+        this, m_menu.mniFullScreen, {m_urls->parentWidget(), m_tabs, m_historyPanel, historySplitterHandle(), findBar}};
+    m_pageFullScreen = new PageFullScreen(controls, *m_modes, this);
+    connect(m_pages, &PageList::pageCreated, m_pageFullScreen, &PageFullScreen::attach);
 }
 
 void MainWindow::FormClose()

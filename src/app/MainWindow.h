@@ -41,6 +41,8 @@ class THistoryListView;
 class LinkedBrowser;
 class NoticeArea;
 class SessionKeeper;
+class PermissionRequests;
+class PageFullScreen;
 
 // The main window: owns the controls and wires them to the objects that do
 // the work (pages, navigation, engine events, files and the recent list).
@@ -69,6 +71,8 @@ public:
     UrlGroups &groups() const { return *m_groups; }
     DownloadOptions &downloadOptions() const { return *m_downloadOptions; }
     MailCommands &mail() const { return *m_mail; }
+    PermissionRequests &permissions() const { return *m_permissions; }
+    PageFullScreen &pageFullScreen() const { return *m_pageFullScreen; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
     const IconLists &iconLists() const { return m_icons; }
@@ -117,6 +121,7 @@ private:
     void setUpAddressBox();
     void wireGroupsMailAndDownloadOptions();
     void setUpFavoritesAndHistory();
+    void wirePermissionsAndFullScreen(QWidget *findBar);
 
     WindowState m_state;
     MainMenu m_menu;
@@ -151,6 +156,9 @@ private:
     UrlGroups *m_groups = nullptr;
     DownloadOptions *m_downloadOptions = nullptr;
     MailCommands *m_mail = nullptr;
+    // Pages' requests for permissions and for the whole screen.
+    PermissionRequests *m_permissions = nullptr;
+    PageFullScreen *m_pageFullScreen = nullptr;
     // The favorites menu and the history panel's list.
     TFavoritesMenu *m_favMenu = nullptr;
     std::unique_ptr<LinkedBrowser> m_favBrowser;

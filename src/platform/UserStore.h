@@ -94,4 +94,7 @@ inline const QString GoogleMailPage = QStringLiteral("Google Mail Page");
 inline const QString HotmailPage = QStringLiteral("Hotmail Page");
 // The names the shell-request capture answers to, and the desktop's tools it hands requests to.
 inline const QString ShellRequests = QStringLiteral("Browser Tavex/Shell Requests");
+// One key per site (its address percent-encoded), one value per thing the
+// site asked for: "Allow" or "Deny", remembered at the user's word.
+inline const QString SitePermissions = QStringLiteral("Browser Tavex/Site Permissions");
 } // namespace StoreKeys

@@ -105,6 +105,7 @@ void NoticeArea::add(NoticeBar *bar)
 {
     m_layout->addWidget(bar);
     connect(bar, &NoticeBar::finished, this, &NoticeArea::updateVisibility, Qt::QueuedConnection);
+    bar->installEventFilter(this);
     bar->show();
     updateVisibility();
 }
@@ -119,6 +120,13 @@ void NoticeArea::childEvent(QChildEvent *event)
     QWidget::childEvent(event);
     if (event->removed())
         QTimer::singleShot(0, this, &NoticeArea::updateVisibility);
+}
+
+bool NoticeArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        updateVisibility();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NoticeArea::updateVisibility()

@@ -46,7 +46,7 @@ private:
     bool m_finished = false;
 };
 
-// The column of notice bars above the page area; hidden while it holds none.
+// The column of notice bars above the page area; hidden while it shows none.
 class NoticeArea : public QWidget
 {
     Q_OBJECT
@@ -60,6 +60,9 @@ public:
 
 protected:
     void childEvent(QChildEvent *event) override;
+    // A bar hidden or shown by its owner (a page's bar while another page is
+    // in front) counts at once.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateVisibility();
