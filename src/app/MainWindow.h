@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class DownloadCenter;
 class DownloadOptions;
 class EngineEvents;
 class MailCommands;
@@ -67,6 +68,7 @@ public:
     EventTrace &trace() { return m_trace; }
     UrlGroups &groups() const { return *m_groups; }
     DownloadOptions &downloadOptions() const { return *m_downloadOptions; }
+    DownloadCenter &downloads() const { return *m_downloads; }
     MailCommands &mail() const { return *m_mail; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
@@ -142,6 +144,7 @@ private:
     PageAreaPresets *m_presets = nullptr;
     UrlGroups *m_groups = nullptr;
     DownloadOptions *m_downloadOptions = nullptr;
+    DownloadCenter *m_downloads = nullptr;
     MailCommands *m_mail = nullptr;
     // The favorites menu and the history panel's list.
     TFavoritesMenu *m_favMenu = nullptr;
