@@ -1,6 +1,7 @@
 #include "DownloadPrompts.h"
 
 #include "host/ProfileDownloads.h"
+#include "platform/FreeFileName.h"
 #include "platform/Messages.h"
 
 #include <QDir>
@@ -19,6 +20,11 @@ DownloadPrompts::DownloadPrompts(QWidget *window, QObject *parent)
     connect(&downloads, &ProfileDownloads::downloadProgress, this, &DownloadPrompts::showProgress);
     connect(&downloads, &ProfileDownloads::downloadFinished, this, &DownloadPrompts::showFinished);
     connect(&downloads, &ProfileDownloads::downloadFailed, this, &DownloadPrompts::showFailed);
+    connect(&downloads, &ProfileDownloads::downloadInterrupted, this, [this](const QString &path) {
+        emit statusTextChanged(tr("Download interrupted: %1 (it can be resumed in Downloads)").arg(path));
+    });
+    connect(&downloads, &ProfileDownloads::downloadCancelled, this,
+            [this](const QString &path) { emit statusTextChanged(tr("Download cancelled: %1").arg(path)); });
 }
 
 void DownloadPrompts::askLocation(const DownloadOffer &offer, DownloadAnswer *answer)
@@ -27,7 +33,14 @@ void DownloadPrompts::askLocation(const DownloadOffer &offer, DownloadAnswer *an
         return;
     answer->asked = true;
     const QString name = offer.suggestedName.isEmpty() ? QStringLiteral("download") : offer.suggestedName;
-    QFileDialog dialog(m_window, tr("Save File"), QDir(m_folder).filePath(name));
+    // The download folder is made on first use, as the desktop expects it.
+    if (m_folder == QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+        QDir().mkpath(m_folder);
+    // The name offered is free: a finished download or one under way keeps its own.
+    const ProfileDownloads &downloads = ProfileDownloads::instance();
+    const QString suggested = freeFileName(QDir(m_folder).filePath(name),
+                                           [&downloads](const QString &path) { return downloads.isTaken(path); });
+    QFileDialog dialog(m_window, tr("Save File"), suggested);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -119,6 +119,7 @@ MainMenu MainMenu::build(QMenuBar *bar, QWidget *window)
     m.mniDisableJavascript = b.check(m.mnuDownloadOptions, QObject::tr("Disable Javascript"));
     m.mniDisableJava = b.check(m.mnuDownloadOptions, QObject::tr("Disable Java"));
     m.mniDisableActiveX = b.check(m.mnuDownloadOptions, QObject::tr("Disable ActiveX"));
+    m.mniDownloads = b.item(tools, QObject::tr("Down&loads"), QKeySequence(QStringLiteral("Ctrl+Shift+Y")));
     m.mniBrowserOptions = b.item(tools, QObject::tr("&Browser Options..."));
     m.mniInternetOptions = b.item(tools, QObject::tr("&Internet Options..."));
 

@@ -44,6 +44,7 @@ struct MainMenu
     QAction *mniSaveWindowsAsGroup = nullptr;
     QMenu *mniAddToGroup = nullptr;
     QMenu *mnuDownloadOptions = nullptr;
+    QAction *mniDownloads = nullptr;
     QAction *mniLoadImages = nullptr;
     QAction *mniLoadVideos = nullptr;
     QAction *mniAllowBGSounds = nullptr;

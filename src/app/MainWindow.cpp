@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DownloadCenter.h"
 #include "DownloadPrompts.h"
 #include "FileCommands.h"
 #include "PageAreaPresets.h"
@@ -165,6 +166,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_files = new FileCommands(*m_pages, *m_recent, this, this);
     connect(new DownloadPrompts(this, this), &DownloadPrompts::statusTextChanged, this,
             [this](const QString &text) { m_status->setText(0, text); });
+    m_downloads = new DownloadCenter(this, m_menu.mniDownloads, m_status, this);
     KeyboardRouter::Commands keys;
     keys.nextTab = [this] { m_pages->NextTab(); };
     keys.previousTab = [this] { m_pages->PreviousTab(); };
@@ -489,6 +491,11 @@ void MainWindow::FormClose()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Unfinished downloads end with the window: the user says so first.
+    if (!m_state.Closing && !m_downloads->mayCloseWindow()) {
+        event->ignore();
+        return;
+    }
     if (!m_state.Closing)
         Messages::runGuarded(this, [this] { FormClose(); });
     event->accept();

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class DownloadCenter;
 class DownloadOptions;
 class EngineEvents;
 class MailCommands;
@@ -70,6 +71,7 @@ public:
     EventTrace &trace() { return m_trace; }
     UrlGroups &groups() const { return *m_groups; }
     DownloadOptions &downloadOptions() const { return *m_downloadOptions; }
+    DownloadCenter &downloads() const { return *m_downloads; }
     MailCommands &mail() const { return *m_mail; }
     PermissionRequests &permissions() const { return *m_permissions; }
     PageFullScreen &pageFullScreen() const { return *m_pageFullScreen; }
@@ -155,6 +157,7 @@ private:
     PageAreaPresets *m_presets = nullptr;
     UrlGroups *m_groups = nullptr;
     DownloadOptions *m_downloadOptions = nullptr;
+    DownloadCenter *m_downloads = nullptr;
     MailCommands *m_mail = nullptr;
     // Pages' requests for permissions and for the whole screen.
     PermissionRequests *m_permissions = nullptr;

@@ -1,7 +1,9 @@
 #include "ProfileDownloads.h"
 
+#include "Download.h"
 #include "EngineProfile.h"
 #include "WebBrowser.h"
+#include "platform/FreeFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,37 +18,6 @@ namespace {
 QString targetPath(const QWebEngineDownloadRequest *request)
 {
     return QDir(request->downloadDirectory()).filePath(request->downloadFileName());
-}
-
-// Why a download ended short. The engine has reasons it has no name for,
-// and names those "canceled by the user" although no one cancelled.
-QString failureReason(const QWebEngineDownloadRequest *request)
-{
-    using R = QWebEngineDownloadRequest;
-    switch (request->interruptReason()) {
-    case R::FileFailed:
-    case R::FileAccessDenied:
-    case R::FileNoSpace:
-    case R::FileNameTooLong:
-    case R::FileTooLarge:
-    case R::FileTransientError:
-    case R::FileBlocked:
-    case R::FileTooShort:
-    case R::NetworkFailed:
-    case R::NetworkTimeout:
-    case R::NetworkDisconnected:
-    case R::NetworkServerDown:
-    case R::NetworkInvalidRequest:
-    case R::ServerFailed:
-    case R::ServerBadContent:
-    case R::ServerUnauthorized:
-    case R::ServerCertProblem:
-    case R::ServerForbidden:
-    case R::ServerUnreachable:
-        return request->interruptReasonString();
-    default:
-        return ProfileDownloads::tr("the transfer broke off before the whole file arrived");
-    }
 }
 
 } // namespace
@@ -85,18 +56,19 @@ void ProfileDownloads::handle(QWebEngineDownloadRequest *request)
     }
     if (request->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
-    if (const auto retried = m_targets.constFind(request->id()); retried != m_targets.cend()) {
-        const QFileInfo target(retried->path);
-        request->setDownloadDirectory(target.absolutePath());
-        request->setDownloadFileName(target.fileName());
-        follow(request);
+    if (Download *retried = m_unfinished.value(request->id())) {
+        pointAt(request, retried->partPath());
+        retried->adopt(request);
         request->accept();
         return;
     }
 
     DownloadOffer offer;
     offer.url = request->url();
-    offer.suggestedName = request->downloadFileName();
+    // The engine's own name is already numbered against its default folder;
+    // the name the server suggested is numbered against the folder chosen.
+    offer.suggestedName =
+        request->suggestedFileName().isEmpty() ? request->downloadFileName() : request->suggestedFileName();
     offer.view = QWebEngineView::forPage(request->page());
     DownloadAnswer answer;
     emit saveLocationWanted(offer, &answer);
@@ -114,11 +86,7 @@ void ProfileDownloads::handle(QWebEngineDownloadRequest *request)
         emit downloadFailed(answer.path, problem);
         return;
     }
-    const QFileInfo target(answer.path);
-    request->setDownloadDirectory(target.absolutePath());
-    request->setDownloadFileName(target.fileName());
-    follow(request);
-    request->accept();
+    start(request, answer.path);
 }
 
 void ProfileDownloads::reportPageSave(QWebEngineDownloadRequest *request)
@@ -137,7 +105,7 @@ void ProfileDownloads::reportPageSave(QWebEngineDownloadRequest *request)
                 problem = tr("the file was not written");
             break;
         case QWebEngineDownloadRequest::DownloadInterrupted:
-            problem = failureReason(request);
+            problem = Download::failureReason(request);
             break;
         case QWebEngineDownloadRequest::DownloadCancelled:
             problem = tr("the save was stopped");
@@ -156,39 +124,57 @@ void ProfileDownloads::reportPageSave(QWebEngineDownloadRequest *request)
         report(request->state());
 }
 
-void ProfileDownloads::follow(QWebEngineDownloadRequest *request)
+int ProfileDownloads::unfinishedCount() const
 {
-    m_targets.insert(request->id(), {targetPath(request), request});
-    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, request] {
-        emit downloadProgress(targetPath(request), request->receivedBytes(), request->totalBytes());
+    return int(std::count_if(m_downloads.cbegin(), m_downloads.cend(),
+                             [](const Download *download) { return download->isUnfinished(); }));
+}
+
+bool ProfileDownloads::isTaken(const QString &path, const Download *asking) const
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return true;
+    return std::any_of(m_unfinished.cbegin(), m_unfinished.cend(), [&](const Download *download) {
+        return download != asking && (download->path() == path || download->partPath() == path);
     });
-    connect(request, &QWebEngineDownloadRequest::stateChanged, this,
-            [this, request](QWebEngineDownloadRequest::DownloadState state) {
-                const auto target = m_targets.constFind(request->id());
-                if (target == m_targets.cend() || target->request != request) // ended, or a retry took over
-                    return;
-                const QString path = target->path;
-                switch (state) {
-                case QWebEngineDownloadRequest::DownloadCompleted:
-                    m_targets.remove(request->id());
-                    if (QFileInfo::exists(path))
-                        emit downloadFinished(path);
-                    else
-                        emit downloadFailed(path, tr("the file was not written"));
-                    break;
-                case QWebEngineDownloadRequest::DownloadInterrupted:
-                    // The engine has given up retrying; with nothing here to resume it, it ends.
-                    m_targets.remove(request->id());
-                    emit downloadFailed(path, failureReason(request));
-                    request->cancel();
-                    break;
-                case QWebEngineDownloadRequest::DownloadCancelled:
-                    // No one here cancels an accepted download.
-                    m_targets.remove(request->id());
-                    emit downloadFailed(path, tr("the download was stopped"));
-                    break;
-                default:
-                    break;
-                }
-            });
+}
+
+void ProfileDownloads::pointAt(QWebEngineDownloadRequest *request, const QString &path)
+{
+    const QFileInfo target(path);
+    request->setDownloadDirectory(target.absolutePath());
+    request->setDownloadFileName(target.fileName());
+}
+
+void ProfileDownloads::start(QWebEngineDownloadRequest *request, const QString &chosenPath)
+{
+    const auto taken = [this](const QString &path, const Download *asking) { return isTaken(path, asking); };
+    // A name another download is going to is not free, although no file
+    // holds it yet; a file the user chose to replace is.
+    const QString path = freeFileName(QFileInfo(chosenPath).absoluteFilePath(), [this](const QString &candidate) {
+        return isTaken(candidate) && !QFileInfo::exists(candidate);
+    });
+    const bool replaceExisting = QFileInfo::exists(path);
+    const QString partPath =
+        freeFileName(path + QStringLiteral(".part"), [this](const QString &candidate) { return isTaken(candidate); });
+    pointAt(request, partPath);
+    auto *download = new Download(request, path, partPath, replaceExisting, taken, this);
+    m_downloads.append(download);
+    m_unfinished.insert(request->id(), download);
+    const quint32 id = request->id();
+    connect(download, &Download::changed, this, [this, download, id] {
+        if (!download->isUnfinished() && m_unfinished.value(id) == download)
+            m_unfinished.remove(id);
+    });
+    connect(download, &Download::progress, this, [this, download](qint64 received, qint64 total) {
+        emit downloadProgress(download->path(), received, total);
+    });
+    connect(download, &Download::finished, this, &ProfileDownloads::downloadFinished);
+    connect(download, &Download::failed, this,
+            [this, download](const QString &reason) { emit downloadFailed(download->path(), reason); });
+    connect(download, &Download::interrupted, this,
+            [this, download](const QString &reason) { emit downloadInterrupted(download->path(), reason); });
+    connect(download, &Download::cancelled, this, [this, download] { emit downloadCancelled(download->path()); });
+    request->accept();
+    emit downloadStarted(download);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Download.h"
+
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QUrl>
 
@@ -12,7 +15,7 @@ class QWidget;
 struct DownloadOffer
 {
     QUrl url;
-    QString suggestedName; // from the server's headers or the address
+    QString suggestedName;   // from the server's headers or the address
     QWidget *view = nullptr; // the engine whose page started it, when known
 };
 
@@ -42,7 +45,16 @@ public:
     // an empty string when it can. The engine is asked to write nowhere else.
     static QString unwritableReason(const QString &path);
 
+    // Every download accepted in this run, oldest first.
+    const QList<Download *> &downloads() const { return m_downloads; }
+    // Those running, paused or waiting to be resumed.
+    int unfinishedCount() const;
+    // Whether a file is at path, or a download other than asking (none when
+    // null) is going to write there.
+    bool isTaken(const QString &path, const Download *asking = nullptr) const;
+
 signals:
+    void downloadStarted(Download *download);
     // Answered before the emit returns: the engine decides on the spot.
     void saveLocationWanted(const DownloadOffer &offer, DownloadAnswer *answer);
     // total is -1 while the size is not known.
@@ -50,20 +62,20 @@ signals:
     void downloadFinished(const QString &path);
     // what is the file being written, or the address when none was chosen.
     void downloadFailed(const QString &what, const QString &reason);
+    // The transfer broke off; the download waits to be resumed.
+    void downloadInterrupted(const QString &path, const QString &reason);
+    void downloadCancelled(const QString &path);
 
 private:
     explicit ProfileDownloads(QWebEngineProfile *profile);
     void handle(QWebEngineDownloadRequest *request);
     void reportPageSave(QWebEngineDownloadRequest *request);
-    void follow(QWebEngineDownloadRequest *request);
+    void start(QWebEngineDownloadRequest *request, const QString &chosenPath);
+    static void pointAt(QWebEngineDownloadRequest *request, const QString &path);
 
-    // Each download under way by id: its file and its latest request. The
-    // engine retries a broken transfer as a new request with the same id,
-    // which goes to the same file without asking again.
-    struct Target
-    {
-        QString path;
-        const QWebEngineDownloadRequest *request = nullptr;
-    };
-    QHash<quint32, Target> m_targets;
+    QList<Download *> m_downloads;
+    // Each unfinished download by id. The engine retries a broken transfer
+    // as a new request with the same id, which goes to the same file
+    // without asking again.
+    QHash<quint32, Download *> m_unfinished;
 };

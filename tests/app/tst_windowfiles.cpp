@@ -1,3 +1,4 @@
+#include "app/DownloadCenter.h"
 #include "app/StatusPanels.h"
 #include "platform/HistoryStore.h"
 #include "support/BrowserWindowFixture.h"
@@ -5,11 +6,14 @@
 #include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
+#include "widgets/DownloadsWindow.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
 
 using namespace Fixture;
 
@@ -168,7 +172,9 @@ private slots:
         QVERIFY(watcher.messages().isEmpty());
     }
 
-    void failedDownloadIsReported()
+    // A transfer that broke off is not a failure to announce in a box: the
+    // downloads window shows it, waiting to be resumed, and the status text says so.
+    void brokenDownloadWaitsInTheDownloadsWindow()
     {
         auto w = window();
         TBrowserHost *engine = w->pages().ActiveEngine();
@@ -178,9 +184,20 @@ private slots:
         ModalWatcher watcher;
         watcher.setDialogHandler(typeInto(target));
         engine->page()->runJavaScript("document.getElementById('broken').click()");
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.messages().size(), 1, 30000);
-        QVERIFY(watcher.messages().first().contains(target + " could not be downloaded"));
+        DownloadsWindow *list = w->downloads().window();
+        QTRY_VERIFY_WITH_TIMEOUT(list->list()
+                                     ->currentIndex()
+                                     .siblingAtColumn(DownloadsWindow::ProgressColumn)
+                                     .data()
+                                     .toString()
+                                     .startsWith("Interrupted: "),
+                                 30000);
+        QVERIFY(list->isVisible());
+        QTRY_COMPARE(list->pauseResumeButton()->text(), QString("&Resume"));
+        QVERIFY(w->statusPanels()->text(0).startsWith("Download interrupted: " + target));
+        QVERIFY(watcher.messages().isEmpty());
         QVERIFY(!QFileInfo::exists(target));
+        list->cancelButton()->click();
     }
 
     void everyPageRecordsIntoTheUsersHistory()

@@ -94,37 +94,46 @@ private slots:
         QCOMPARE(QDir(m_folder.root()).entryList(QDir::Files), before);
     }
 
-    void failedDownloadIsReported_data()
+    void unwritableTargetIsReported()
     {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<QString>("fileName");
-        QTest::newRow("transfer broke off") << "broken"
-                                            << "broken.bin";
-        QTest::newRow("no such folder") << "attachment"
-                                        << "missing/report.txt";
-    }
-
-    void failedDownloadIsReported()
-    {
-        QFETCH(QString, link);
-        QFETCH(QString, fileName);
         TWebBrowser engine;
-        const QString target = m_folder.path(fileName);
+        const QString target = m_folder.path("missing/report.txt");
         QList<DownloadOffer> offers;
         const auto answering = answerWith(target, &offers);
         QSignalSpy finished(&m_downloads, &ProfileDownloads::downloadFinished);
         QSignalSpy failed(&m_downloads, &ProfileDownloads::downloadFailed);
         QVERIFY(loadAndWait(engine, m_server.pageUrl()));
-        click(engine, link);
+        click(engine, "attachment");
         QVERIFY(failed.wait(30000));
         QCOMPARE(failed.first().at(0).toString(), target);
-        QVERIFY(!failed.first().at(1).toString().isEmpty());
-        QVERIFY(!failed.first().at(1).toString().contains("cancel")); // no one cancelled it
-        QCOMPARE(offers.size(), 1);                                   // retries are not offered again
-        QTRY_VERIFY(!QFileInfo::exists(target));
+        QVERIFY(failed.first().at(1).toString().contains("missing"));
+        QCOMPARE(offers.size(), 1);
         QTest::qWait(200);
         QCOMPARE(failed.size(), 1);
         QVERIFY(finished.isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A transfer the engine gave up on is not over: it waits to be resumed,
+    // with the reason, and nothing is under its name.
+    void brokenTransferWaitsToBeResumed()
+    {
+        TWebBrowser engine;
+        const QString target = m_folder.path("broken.bin");
+        QList<DownloadOffer> offers;
+        const auto answering = answerWith(target, &offers);
+        QSignalSpy interrupted(&m_downloads, &ProfileDownloads::downloadInterrupted);
+        QSignalSpy failed(&m_downloads, &ProfileDownloads::downloadFailed);
+        QVERIFY(loadAndWait(engine, m_server.pageUrl()));
+        click(engine, "broken");
+        QVERIFY(interrupted.wait(30000));
+        QCOMPARE(interrupted.first().at(0).toString(), target);
+        QVERIFY(!interrupted.first().at(1).toString().isEmpty());
+        QVERIFY(!interrupted.first().at(1).toString().contains("cancel")); // no one cancelled it
+        QCOMPARE(offers.size(), 1);                                        // retries are not offered again
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(failed.isEmpty());
+        m_downloads.downloads().last()->cancel();
     }
 
     void downloadNoOneAnswersForFailsWithTheReason()

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 void prepareTestEnvironment()
@@ -15,6 +16,10 @@ void prepareTestEnvironment()
         qputenv(name, folder.toLocal8Bit());
     }
     qputenv("XDG_RUNTIME_DIR", base.toLocal8Bit());
+    // The desktop's download folder too: save dialogs start there.
+    QFile userDirs(base + QStringLiteral("/xdg_config_home/user-dirs.dirs"));
+    if (userDirs.open(QIODevice::WriteOnly))
+        userDirs.write("XDG_DOWNLOAD_DIR=\"" + base.toLocal8Bit() + "/downloads\"\n");
 }
 
 QString programExecutable()
