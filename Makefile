@@ -7,7 +7,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 export QTWEBENGINE_DISABLE_SANDBOX := $(if $(filter 0,$(shell id -u)),1,$(QTWEBENGINE_DISABLE_SANDBOX))
 
-.PHONY: all deps build run test bench clean fuzz install screenshot
+.PHONY: all deps build run test bench clean fuzz check-asan install screenshot
 
 all: build
 
@@ -44,7 +44,20 @@ screenshot: build
 	@scripts/take-screenshot.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan
+
+# The library, the program and the tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the whole suite. Leak reports are off:
+# Qt, fontconfig and the engine keep process-lifetime allocations that
+# LeakSanitizer reports at exit, and none of them is ours to free.
+SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+check-asan: deps
+	@[ -f build-asan/build.ninja ] || cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)"
+	@cmake --build build-asan
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:suppressions=$(CURDIR)/scripts/asan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/scripts/ubsan.supp \
+		ctest --output-on-failure -j2
 
 # Fuzzing (clang, libFuzzer): make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 60
