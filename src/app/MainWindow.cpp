@@ -20,6 +20,7 @@
 #include "browsing/MailCommands.h"
 #include "browsing/Navigation.h"
 #include "browsing/PageCommands.h"
+#include "browsing/PageNotifications.h"
 #include "browsing/PermissionRequests.h"
 #include "browsing/RendererCrash.h"
 #include "browsing/SessionKeeper.h"
@@ -149,6 +150,10 @@ void MainWindow::FormCreate(const QStringList &arguments)
     controls.back = m_toolBar.tbBack;
     controls.forward = m_toolBar.tbForward;
     m_pages = new PageList(controls, m_state, this);
+    m_notices->setFocusReturn([this] {
+        if (TBrowserHost *engine = m_pages->ActiveEngine())
+            engine->setFocus(Qt::OtherFocusReason);
+    });
     m_navigation = new Navigation(*m_pages, m_urls, m_trace, this);
     m_pages->setNavigation(m_navigation);
     setUpAddressBox();
@@ -461,6 +466,7 @@ void MainWindow::wirePermissionsAndFullScreen(QWidget *findBar)
 {
     m_permissions = new PermissionRequests(m_notices, UserStore::user(), this);
     connect(m_pages, &PageList::pageCreated, m_permissions, &PermissionRequests::attach);
+    new PageNotifications(m_notices, this);
     PageFullScreen::Controls controls{
         this, m_menu.mniFullScreen, {m_urls->parentWidget(), m_tabs, m_historyPanel, historySplitterHandle(), findBar}};
     m_pageFullScreen = new PageFullScreen(controls, *m_modes, this);

@@ -10,6 +10,7 @@
 #include "host/PagePrinting.h"
 #include "platform/DefaultBrowser.h"
 #include "platform/Messages.h"
+#include "platform/SitePermissions.h"
 #include "platform/UserStore.h"
 #include "widgets/FindBar.h"
 #include "widgets/InternetOptionsDialog.h"
@@ -401,11 +402,15 @@ void PageCommands::showInternetOptions()
         connect(&dialog, &InternetOptionsDialog::clearTypedAddressesRequested, clearing->clearTypedUrls(),
                 &QAction::trigger);
     }
+    connect(&dialog, &InternetOptionsDialog::clearSitePermissionsRequested, &dialog,
+            [] { SitePermissions(UserStore::user()).forgetAll(); });
     dialog.showDefaultBrowser(DefaultBrowser::isDefault());
     connect(&dialog, &InternetOptionsDialog::makeDefaultBrowserRequested, &dialog, [&dialog] {
         const QString problem = DefaultBrowser::makeDefault(QCoreApplication::applicationFilePath());
         if (!problem.isEmpty())
             Messages::show(&dialog, QStringLiteral("Browser Tavex could not be made the default browser: ") + problem);
+        connect(&dialog, &InternetOptionsDialog::clearSitePermissionsRequested, &dialog,
+                [] { SitePermissions(UserStore::user()).forgetAll(); });
         dialog.showDefaultBrowser(DefaultBrowser::isDefault());
     });
     if (dialog.exec() != QDialog::Accepted)

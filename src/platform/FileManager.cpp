@@ -13,9 +13,9 @@ namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 
-void openFolder(const QString &path)
+bool openFolder(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 bool fileManagerAvailable(const QDBusConnection &bus)
@@ -28,13 +28,11 @@ bool fileManagerAvailable(const QDBusConnection &bus)
 
 } // namespace
 
-void showInFileManager(const QString &path)
+bool showInFileManager(const QString &path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!fileManagerAvailable(bus)) {
-        openFolder(path);
-        return;
-    }
+    if (!fileManagerAvailable(bus))
+        return openFolder(path);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        kService, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
@@ -46,4 +44,5 @@ void showInFileManager(const QString &path)
             openFolder(path);
         done->deleteLater();
     });
+    return true;
 }

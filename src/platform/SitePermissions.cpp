@@ -56,3 +56,8 @@ bool SitePermissions::forget(const QUrl &site, const QString &feature)
     const QString name = siteOf(site);
     return !name.isEmpty() && m_store.deleteValue(keyOf(name), feature);
 }
+
+bool SitePermissions::forgetAll()
+{
+    return m_store.deleteKey(StoreKeys::SitePermissions);
+}

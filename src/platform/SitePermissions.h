@@ -24,6 +24,8 @@ public:
     std::optional<bool> answer(const QUrl &site, const QString &feature) const;
     bool remember(const QUrl &site, const QString &feature, bool allow);
     bool forget(const QUrl &site, const QString &feature);
+    // Every remembered answer of every site.
+    bool forgetAll();
 
 private:
     QString keyOf(const QString &site) const;

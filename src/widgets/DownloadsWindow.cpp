@@ -2,6 +2,7 @@
 
 #include "ProgressDelegate.h"
 #include "platform/FileManager.h"
+#include "platform/Messages.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -51,13 +52,14 @@ DownloadsWindow::DownloadsWindow(QAbstractItemModel *model, QWidget *parent)
             emit cancelRequested(currentRow());
     });
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (const QString file = currentFile(); !file.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        if (const QString file = currentFile();
+            !file.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            Messages::show(this, tr("No program on this desktop opens %1.").arg(file));
     });
     connect(m_list, &QTreeView::activated, m_open, &QPushButton::click);
     connect(m_showInFolder, &QPushButton::clicked, this, [this] {
-        if (const QString file = currentFile(); !file.isEmpty())
-            showInFileManager(file);
+        if (const QString file = currentFile(); !file.isEmpty() && !showInFileManager(file))
+            Messages::show(this, tr("No file manager on this desktop shows %1.").arg(file));
     });
     connect(m_clear, &QPushButton::clicked, this, &DownloadsWindow::clearRequested);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DownloadsWindow::updateButtons);

@@ -22,6 +22,7 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     , m_clearCache(new QPushButton(tr("Clear &Cache"), this))
     , m_clearHistory(new QPushButton(tr("Clear &History"), this))
     , m_clearTyped(new QPushButton(tr("Clear &Typed Addresses"), this))
+    , m_clearPermissions(new QPushButton(tr("Clear Site &Permissions"), this))
 {
     setWindowTitle(tr("Internet Options"));
     m_proxy->setPlaceholderText(tr("host:port, empty for a direct connection"));
@@ -40,11 +41,14 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     clearRow->addWidget(m_clearCache);
     clearRow->addWidget(m_clearHistory);
     clearRow->addWidget(m_clearTyped);
-    for (QPushButton *button : {m_clearCache, m_clearHistory, m_clearTyped})
+    clearRow->addWidget(m_clearPermissions);
+    m_clearPermissions->setToolTip(tr("Forget every site's remembered answer to a permission request"));
+    for (QPushButton *button : {m_clearCache, m_clearHistory, m_clearTyped, m_clearPermissions})
         button->setAutoDefault(false);
     connect(m_clearCache, &QPushButton::clicked, this, &InternetOptionsDialog::clearCacheRequested);
     connect(m_clearHistory, &QPushButton::clicked, this, &InternetOptionsDialog::clearHistoryRequested);
     connect(m_clearTyped, &QPushButton::clicked, this, &InternetOptionsDialog::clearTypedAddressesRequested);
+    connect(m_clearPermissions, &QPushButton::clicked, this, &InternetOptionsDialog::clearSitePermissionsRequested);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -43,6 +43,7 @@ public:
     QPushButton *clearCacheButton() const { return m_clearCache; }
     QPushButton *clearHistoryButton() const { return m_clearHistory; }
     QPushButton *clearTypedButton() const { return m_clearTyped; }
+    QPushButton *clearPermissionsButton() const { return m_clearPermissions; }
     // Whether this program is the desktop's default browser; the button
     // that makes it so is offered while it is not.
     void showDefaultBrowser(bool isDefault);
@@ -53,6 +54,7 @@ signals:
     void clearCacheRequested();
     void clearHistoryRequested();
     void clearTypedAddressesRequested();
+    void clearSitePermissionsRequested();
     void makeDefaultBrowserRequested();
 
 private:
@@ -64,6 +66,7 @@ private:
     QPushButton *m_clearCache = nullptr;
     QPushButton *m_clearHistory = nullptr;
     QPushButton *m_clearTyped = nullptr;
+    QPushButton *m_clearPermissions = nullptr;
     QLabel *m_defaultState = nullptr;
     QPushButton *m_makeDefault = nullptr;
 };

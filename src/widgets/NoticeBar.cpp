@@ -1,5 +1,6 @@
 #include "NoticeBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QHBoxLayout>
@@ -91,6 +92,13 @@ void NoticeBar::keyPressEvent(QKeyEvent *event)
     QFrame::keyPressEvent(event);
 }
 
+void NoticeBar::hideEvent(QHideEvent *event)
+{
+    if (isAncestorOf(QApplication::focusWidget()))
+        emit focusReleased();
+    QFrame::hideEvent(event);
+}
+
 NoticeArea::NoticeArea(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
@@ -103,6 +111,10 @@ NoticeArea::NoticeArea(QWidget *parent)
 
 void NoticeArea::add(NoticeBar *bar)
 {
+    connect(bar, &NoticeBar::focusReleased, this, [this] {
+        if (m_giveFocus)
+            m_giveFocus();
+    });
     m_layout->addWidget(bar);
     connect(bar, &NoticeBar::finished, this, &NoticeArea::updateVisibility, Qt::QueuedConnection);
     bar->installEventFilter(this);

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -35,8 +37,13 @@ signals:
     // Closed, whichever way.
     void finished();
 
+signals:
+    // The bar is going while the keyboard was in it.
+    void focusReleased();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void finish();
@@ -57,6 +64,8 @@ public:
     // Shows bar at the bottom of the column; the area owns it from now on.
     void add(NoticeBar *bar);
     QList<NoticeBar *> bars() const;
+    // Where the keyboard goes when a bar that had it goes: the page.
+    void setFocusReturn(std::function<void()> giveFocus) { m_giveFocus = std::move(giveFocus); }
 
 protected:
     void childEvent(QChildEvent *event) override;
@@ -68,4 +77,5 @@ private:
     void updateVisibility();
 
     QVBoxLayout *m_layout = nullptr;
+    std::function<void()> m_giveFocus;
 };

@@ -1,5 +1,7 @@
 #include "PageCover.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,4 +88,11 @@ bool PageCover::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, [this] { raise(); });
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void PageCover::hideEvent(QHideEvent *event)
+{
+    if (isAncestorOf(QApplication::focusWidget()))
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+    QWidget::hideEvent(event);
 }

@@ -28,6 +28,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The keyboard goes back to the page, not on to the next control.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void fitView();

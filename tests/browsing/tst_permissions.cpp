@@ -106,6 +106,8 @@ private slots:
     void unansweredRequestIsDeniedWhenThePageMovesOn();
     void barShowsOnlyWhileItsPageIsInFront();
     void closingThePageDropsItsBar();
+    void anAllowedNotificationReachesTheUser();
+    void forgettingAllAnswersAsksAgain();
 };
 
 void TestPermissions::sitesAreNamedBySchemeHostAndPort_data()
@@ -316,6 +318,45 @@ void TestPermissions::closingThePageDropsItsBar()
     QTRY_VERIFY(bar.isNull());
     QTRY_VERIFY(m_window->notices()->isHidden());
     QCOMPARE(SitePermissions(UserStore::user()).answer(site.origin(), QStringLiteral("Notifications")), std::nullopt);
+}
+
+// With no notification service on the session bus (as here), a page's
+// notification shows over the pages rather than going nowhere.
+void TestPermissions::anAllowedNotificationReachesTheUser()
+{
+    Site site;
+    QVERIFY(SitePermissions(UserStore::user()).remember(site.origin(), QStringLiteral("Notifications"), true));
+    TBrowserHost *engine = openInNewPage(site.url());
+    QVERIFY(engine);
+    EngineWaits::evaluate(*engine, QStringLiteral("window.shown = false; Notification.requestPermission().then(() => {"
+                                                  " new Notification('Build done', {body: 'All green'}).onshow ="
+                                                  " () => { window.shown = true; }; }); 1"));
+    const auto notice = [this]() -> NoticeBar * {
+        for (NoticeBar *bar : m_window->notices()->bars())
+            if (bar->objectName() == QLatin1String("PageNotification"))
+                return bar;
+        return nullptr;
+    };
+    QTRY_VERIFY(notice());
+    QCOMPARE(notice()->text(), QStringLiteral("127.0.0.1: Build done — All green"));
+    QTRY_VERIFY(EngineWaits::evaluate(*engine, QStringLiteral("window.shown")).toBool());
+    notice()->dismiss();
+    m_window->pages().CloseActivePage();
+}
+
+void TestPermissions::forgettingAllAnswersAsksAgain()
+{
+    Site site;
+    SitePermissions permissions(UserStore::user());
+    QVERIFY(permissions.remember(site.origin(), QStringLiteral("Notifications"), false));
+    QVERIFY(permissions.forgetAll());
+    QVERIFY(!permissions.answer(site.origin(), QStringLiteral("Notifications")).has_value());
+    TBrowserHost *engine = openInNewPage(site.url());
+    QVERIFY(engine);
+    ask(engine);
+    QTRY_COMPARE(permissionBars(*m_window).size(), 1);
+    permissionBars(*m_window).first()->dismiss();
+    m_window->pages().CloseActivePage();
 }
 
 TAVEX_TEST_MAIN(TestPermissions)

@@ -2,10 +2,12 @@
 #include "widgets/NoticeBar.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 class TestNoticeBar : public QObject
 {
@@ -16,6 +18,7 @@ private slots:
     void escapeAndCloseDismiss_data();
     void escapeAndCloseDismiss();
     void areaShowsOnlyWhileItHoldsABar();
+    void theKeyboardGoesBackToThePage();
 };
 
 void TestNoticeBar::choosingAButtonClosesTheBarAfterTheOwnerHeardIt()
@@ -80,6 +83,30 @@ void TestNoticeBar::areaShowsOnlyWhileItHoldsABar()
     QVERIFY(area->isVisible());
     delete second; // a bar may also go with whatever it was about
     QTRY_VERIFY(!area->isVisible());
+}
+
+// A bar answered from the keyboard hands it back to the page, not to
+// whatever control comes next in the window.
+void TestNoticeBar::theKeyboardGoesBackToThePage()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *area = new NoticeArea(&window);
+    auto *page = new QLineEdit(&window);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(area);
+    layout->addWidget(next);
+    layout->addWidget(page);
+    area->setFocusReturn([page] { page->setFocus(); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *bar = new NoticeBar(QStringLiteral("Allow?"));
+    QPushButton *allow = bar->addButton(QStringLiteral("Allow"));
+    area->add(bar);
+    allow->setFocus();
+    QTRY_VERIFY(allow->hasFocus());
+    QTest::keyClick(allow, Qt::Key_Space);
+    QTRY_VERIFY(page->hasFocus());
 }
 
 TAVEX_TEST_MAIN(TestNoticeBar)
