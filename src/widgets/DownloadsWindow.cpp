@@ -2,8 +2,10 @@
 
 #include "ProgressDelegate.h"
 #include "platform/FileManager.h"
+#include "platform/Messages.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -51,8 +53,14 @@ DownloadsWindow::DownloadsWindow(QAbstractItemModel *model, QWidget *parent)
             emit cancelRequested(currentRow());
     });
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (const QString file = currentFile(); !file.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        const QString file = currentFile();
+        if (file.isEmpty())
+            return;
+        // The desktop says nothing when it cannot open a file: we do.
+        if (!QFileInfo(file).isFile())
+            Messages::error(this, tr("%1 cannot be opened: it is no longer there.").arg(file));
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            Messages::error(this, tr("%1 cannot be opened: the desktop has no program for it.").arg(file));
     });
     connect(m_list, &QTreeView::activated, m_open, &QPushButton::click);
     connect(m_showInFolder, &QPushButton::clicked, this, [this] {
