@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -52,14 +53,19 @@ DownloadsWindow::DownloadsWindow(QAbstractItemModel *model, QWidget *parent)
             emit cancelRequested(currentRow());
     });
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (const QString file = currentFile();
-            !file.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            Messages::show(this, tr("No program on this desktop opens %1.").arg(file));
+        const QString file = currentFile();
+        if (file.isEmpty())
+            return;
+        // The desktop says nothing when it cannot open a file: we do.
+        if (!QFileInfo(file).isFile())
+            Messages::error(this, tr("%1 cannot be opened: it is no longer there.").arg(file));
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            Messages::error(this, tr("%1 cannot be opened: the desktop has no program for it.").arg(file));
     });
     connect(m_list, &QTreeView::activated, m_open, &QPushButton::click);
     connect(m_showInFolder, &QPushButton::clicked, this, [this] {
         if (const QString file = currentFile(); !file.isEmpty() && !showInFileManager(file))
-            Messages::show(this, tr("No file manager on this desktop shows %1.").arg(file));
+            Messages::error(this, tr("%1 cannot be shown: the desktop has no file manager.").arg(file));
     });
     connect(m_clear, &QPushButton::clicked, this, &DownloadsWindow::clearRequested);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DownloadsWindow::updateButtons);

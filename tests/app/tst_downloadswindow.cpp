@@ -142,6 +142,15 @@ private slots:
         list->openButton()->click();
         list->showInFolderButton()->click(); // no file manager on the test's bus: the folder opens
         QTRY_COMPARE(m_opened.urls, (QList<QUrl>{QUrl::fromLocalFile(target), QUrl::fromLocalFile(m_files.path())}));
+
+        // A file moved away since is not handed to the desktop: the user is told.
+        QVERIFY(QFile::remove(target));
+        m_opened.urls.clear();
+        ModalWatcher watcher;
+        list->openButton()->click();
+        QTRY_COMPARE(watcher.messages().size(), 1);
+        QVERIFY2(watcher.messages().first().contains(target), qPrintable(watcher.messages().first()));
+        QVERIFY(m_opened.urls.isEmpty());
     }
 
     // The dialog's name is free: a finished download of that name is kept.
