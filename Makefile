@@ -47,15 +47,19 @@ clean:
 	rm -rf $(BUILD) build-asan
 
 # The library, the program and the tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the whole suite. Leak reports are off:
-# Qt, fontconfig and the engine keep process-lifetime allocations that
-# LeakSanitizer reports at exit, and none of them is ours to free.
+# UndefinedBehaviorSanitizer, then the whole suite. Two reports are off, both
+# about code that is not ours (see docs/sanitizers.md):
+# - leaks: Qt, fontconfig and the engine keep process-lifetime allocations
+#   that LeakSanitizer reports at exit;
+# - new-delete-type-mismatch: the engine's own Chromium code, inside
+#   libQt6WebEngineCore, deletes objects through a base of another size
+#   whenever a page is torn down (QWebEnginePage → WebContentsAdapter).
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 check-asan: deps
 	@[ -f build-asan/build.ninja ] || cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)"
 	@cmake --build build-asan
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:suppressions=$(CURDIR)/scripts/asan.supp \
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1:suppressions=$(CURDIR)/scripts/asan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/scripts/ubsan.supp \
 		ctest --output-on-failure -j2
 

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <algorithm>
+
 #include "FileCommands.h"
 #include "MainMenu.h"
 #include "MenuText.h"
@@ -87,10 +89,16 @@ QString Settings::fileFor(const QString &name, Mode mode)
 void Settings::applyBounds(ProfileFile &file)
 {
     QRect bounds = m_controls.modes->bounds();
-    bounds.moveTop(file.readInteger(kForm, QStringLiteral("Top"), bounds.top()));
-    bounds.moveLeft(file.readInteger(kForm, QStringLiteral("Left"), bounds.left()));
-    bounds.setWidth(file.readInteger(kForm, QStringLiteral("Width"), bounds.width()));
-    bounds.setHeight(file.readInteger(kForm, QStringLiteral("Height"), bounds.height()));
+    // Far beyond any screen, yet far enough from the integer limits that
+    // the rectangle's own arithmetic cannot overflow.
+    constexpr int kFarthest = QWIDGETSIZE_MAX;
+    const auto read = [&](const QString &name, int fallback) {
+        return std::clamp(file.readInteger(kForm, name, fallback), -kFarthest, kFarthest);
+    };
+    bounds.moveTop(read(QStringLiteral("Top"), bounds.top()));
+    bounds.moveLeft(read(QStringLiteral("Left"), bounds.left()));
+    bounds.setWidth(read(QStringLiteral("Width"), bounds.width()));
+    bounds.setHeight(read(QStringLiteral("Height"), bounds.height()));
     // Bounds from another screen configuration are brought onto this one.
     const QRect work = m_controls.modes->workArea();
     if (bounds.width() > work.width() + 8)

@@ -343,7 +343,7 @@ QList<HistoryStore::Period> HistoryStore::periods(const QDateTime &now) const
 QStringList HistoryStore::sites(const Period &period) const
 {
     QStringList sites;
-    if (!m_open)
+    if (!m_open || !period.begin.isValid() || !period.end.isValid())
         return sites;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
