@@ -67,6 +67,14 @@ bool leaveStaleSocket(const QString &path)
     return bound && QFileInfo::exists(path);
 }
 
+// A message as a second start sends it: its length, then the message.
+QByteArray framed(const QByteArray &message)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian(quint32(message.size()), frame.data());
+    return frame + message;
+}
+
 } // namespace
 
 class TestInstance : public QObject
@@ -82,6 +90,7 @@ private slots:
     void optionsThatEndTheProgramAtOnce();
     void aSecondStartHandsItsDocumentsToTheRunningProgram();
     void aStaleSocketIsTakenOver();
+    void aLiveSocketIsNeverTakenOver();
     void theSocketIsTheUsersAlone();
     void malformedMessagesAreRefused();
 };
@@ -201,6 +210,25 @@ void TestInstance::aStaleSocketIsTakenOver()
     program.waitForFinished();
 }
 
+void TestInstance::aLiveSocketIsNeverTakenOver()
+{
+    // Two starts at once both find nobody there; the one that listens
+    // second must leave the first reachable.
+    const QString path = InstanceSocket::path();
+    SingleInstance first;
+    QVERIFY(first.listen(path));
+    first.setReady();
+    QSignalSpy received(&first, &SingleInstance::documentsReceived);
+    SingleInstance second;
+    QVERIFY(!second.listen(path));
+
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(framed(InstanceSocket::encode(QString(), {QStringLiteral("about:blank")})));
+    QTRY_COMPARE(received.count(), 1);
+}
+
 void TestInstance::theSocketIsTheUsersAlone()
 {
     SingleInstance instance;
@@ -212,6 +240,11 @@ void TestInstance::theSocketIsTheUsersAlone()
     QCOMPARE(::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder), 0);
     QCOMPARE(folder.st_mode & 0777, mode_t(0700));
     QCOMPARE(folder.st_uid, ::getuid());
+    struct stat socket
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &socket), 0);
+    QCOMPARE(socket.st_mode & 0777, mode_t(0600));
 
     // Where the test may act as another user, that user cannot connect.
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -238,6 +271,8 @@ void TestInstance::malformedMessagesAreRefused()
         QByteArray("\x00\x00\x00\x05hello", 9), // not ours
         QByteArray("\x7f\xff\xff\xff", 4),      // far too long
         QByteArray("\x00\x00\x00\x02\x00", 5),  // cut short, then the peer goes
+        // Ours, with a list that claims two billion documents in a few bytes.
+        framed(InstanceSocket::encode(QString(), {}).chopped(4) + QByteArray("\x7f\xff\xff\xff", 4)),
     };
     for (const QByteArray &message : messages) {
         QLocalSocket socket;
@@ -250,13 +285,10 @@ void TestInstance::malformedMessagesAreRefused()
     }
     QCOMPARE(received.count(), 0);
     // It still answers a proper start.
-    const QByteArray message = InstanceSocket::encode(QString(), {QStringLiteral("about:blank")});
-    QByteArray frame(4, '\0');
-    qToBigEndian(quint32(message.size()), frame.data());
     QLocalSocket socket;
     socket.connectToServer(instance.socketPath());
     QVERIFY(socket.waitForConnected(5000));
-    socket.write(frame + message);
+    socket.write(framed(InstanceSocket::encode(QString(), {QStringLiteral("about:blank")})));
     QTRY_VERIFY(socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState);
     QCOMPARE(socket.readAll(), InstanceSocket::takenReply());
     QTRY_COMPARE(received.count(), 1);
