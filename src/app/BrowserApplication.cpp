@@ -89,7 +89,10 @@ int runBrowser(int argc, char **argv)
     }
 
     BrowserApplication::prepareEnvironment();
-    BrowserApplication app(argc, argv);
+    // Qt takes its options from anywhere in what it is given: not the
+    // documents after "--", whatever their names.
+    int qtArgumentCount = int(line.optionCount) + 1;
+    BrowserApplication app(qtArgumentCount, argv);
     // Listening from the start, so that a second start made meanwhile waits
     // for this window rather than making one of its own.
     SingleInstance instance;

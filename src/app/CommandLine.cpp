@@ -36,6 +36,7 @@ QString optionName(const QString &argument, QString *value)
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine line;
+    line.optionCount = arguments.size();
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -45,6 +46,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
         if (argument == QLatin1String("--")) {
             optionsEnded = true;
+            line.optionCount = i;
             continue;
         }
         if (argument == QLatin1String("--webEngineArgs"))

@@ -91,6 +91,7 @@ private slots:
     void aSecondStartHandsItsDocumentsToTheRunningProgram();
     void aStaleSocketIsTakenOver();
     void aLiveSocketIsNeverTakenOver();
+    void namesLikeQtOptionsAfterTheEndOfOptionsAreDocuments();
     void theSocketIsTheUsersAlone();
     void malformedMessagesAreRefused();
 };
@@ -130,6 +131,8 @@ void TestInstance::commandLine()
     if (line.action == CommandLine::Action::Run) {
         QCOMPARE(line.documents, documents);
         QCOMPARE(line.newInstance, newInstance);
+        // Qt sees the options, never the names after "--".
+        QCOMPARE(line.optionCount, arguments.contains("--") ? arguments.indexOf("--") : arguments.size());
     }
 }
 
@@ -227,6 +230,28 @@ void TestInstance::aLiveSocketIsNeverTakenOver()
     QVERIFY(socket.waitForConnected(5000));
     socket.write(framed(InstanceSocket::encode(QString(), {QStringLiteral("about:blank")})));
     QTRY_COMPARE(received.count(), 1);
+}
+
+void TestInstance::namesLikeQtOptionsAfterTheEndOfOptionsAreDocuments()
+{
+    // Files named "-platform" and "bogus": after "--" they are not Qt's.
+    m_files.write("-platform", "Dash platform");
+    m_files.write("bogus", "Bogus");
+    const QString path = InstanceSocket::path();
+    QLocalServer::removeServer(path);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_files.root());
+    program.start(programExecutable(), {"--", "-platform", "bogus"});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(program.state() != QProcess::Running ||
+                                 InstanceSocket::handOff(path, QString(), {}) == InstanceSocket::HandOff::Taken,
+                             20000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
 }
 
 void TestInstance::theSocketIsTheUsersAlone()
