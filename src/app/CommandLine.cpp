@@ -12,11 +12,12 @@ const QStringList kQtOptionsWithValue = {
     QStringLiteral("style"),           QStringLiteral("stylesheet"),
     QStringLiteral("display"),         QStringLiteral("geometry"),
     QStringLiteral("title"),           QStringLiteral("name"),
-    QStringLiteral("qmljsdebugger"),
+    QStringLiteral("qmljsdebugger"),   QStringLiteral("icon"),
+    QStringLiteral("visual"),
 };
 const QStringList kQtFlags = {
     QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
-    QStringLiteral("dograb"),  QStringLiteral("sync"),
+    QStringLiteral("dograb"),  QStringLiteral("sync"),        QStringLiteral("testability"),
 };
 
 // "-style" or "--style=fusion" → "style"; the value, if attached, in value.

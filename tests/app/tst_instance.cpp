@@ -116,6 +116,8 @@ void TestInstance::commandLine_data()
     QTest::newRow("new instance") << QStringList{"--new-instance", "b"} << int(A::Run) << QStringList{"b"} << true;
     QTest::newRow("Qt options") << QStringList{"-style", "fusion", "--platform=offscreen", "-reverse", "c"}
                                 << int(A::Run) << QStringList{"c"} << false;
+    QTest::newRow("X11 options") << QStringList{"-icon", "i.png", "-visual", "32", "-testability", "c"} << int(A::Run)
+                                 << QStringList{"c"} << false;
     QTest::newRow("engine options") << QStringList{"d", "--webEngineArgs", "--remote-debugging-port=9222", "e"}
                                     << int(A::Run) << QStringList{"d"} << false;
 }
