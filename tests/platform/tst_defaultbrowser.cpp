@@ -95,7 +95,8 @@ private slots:
     void linesInAnyEncodingAreKeptByteForByte()
     {
         // A comment written in Latin-1 by some older tool is not UTF-8.
-        const QByteArray comment = "# R\xe9glages de l'\xe9diteur\n";
+        const QByteArray comment = "# R\xe9glages de l'\xe9"
+                                   "diteur\n";
         write(configFile("mimeapps.list"), comment + "[Default Applications]\ntext/html=firefox.desktop;\n");
         QCOMPARE(DefaultBrowser::makeDefault("/usr/bin/browser-tavex"), QString());
         QVERIFY(DefaultBrowser::isDefault());
