@@ -89,12 +89,18 @@ int runBrowser(int argc, char **argv)
     }
 
     BrowserApplication::prepareEnvironment();
-    BrowserApplication app(argc, argv);
+    // Qt takes its options from anywhere in what it is given: not the
+    // documents after "--", whatever their names.
+    int qtArgumentCount = int(line.optionCount) + 1;
+    BrowserApplication app(qtArgumentCount, argv);
     // Listening from the start, so that a second start made meanwhile waits
     // for this window rather than making one of its own.
     SingleInstance instance;
-    if (!socketPath.isEmpty())
-        instance.listen(socketPath);
+    if (!socketPath.isEmpty() && !instance.listen(socketPath) && InstanceSocket::isListening(socketPath)) {
+        // Another start got there first while this one made its application.
+        if (InstanceSocket::handOff(socketPath, QDir::currentPath(), line.documents) == InstanceSocket::HandOff::Taken)
+            return 0;
+    }
     MainWindow window(line.documents);
     QObject::connect(&instance, &SingleInstance::documentsReceived, &window, &MainWindow::openDocuments);
     // A settings write that nothing on screen waits for.

@@ -12,11 +12,12 @@ const QStringList kQtOptionsWithValue = {
     QStringLiteral("style"),           QStringLiteral("stylesheet"),
     QStringLiteral("display"),         QStringLiteral("geometry"),
     QStringLiteral("title"),           QStringLiteral("name"),
-    QStringLiteral("qmljsdebugger"),
+    QStringLiteral("qmljsdebugger"),   QStringLiteral("icon"),
+    QStringLiteral("visual"),
 };
 const QStringList kQtFlags = {
     QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
-    QStringLiteral("dograb"),  QStringLiteral("sync"),
+    QStringLiteral("dograb"),  QStringLiteral("sync"),        QStringLiteral("testability"),
 };
 
 // "-style" or "--style=fusion" → "style"; the value, if attached, in value.
@@ -36,6 +37,7 @@ QString optionName(const QString &argument, QString *value)
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine line;
+    line.optionCount = arguments.size();
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -45,6 +47,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
         if (argument == QLatin1String("--")) {
             optionsEnded = true;
+            line.optionCount = i;
             continue;
         }
         if (argument == QLatin1String("--webEngineArgs"))

@@ -19,6 +19,9 @@ struct CommandLine
     QStringList documents; // files and addresses, in order
     bool newInstance = false;
     QString error;
+    // How many of the arguments are options, for Qt to see: everything
+    // before a "--" (all of them when there is none).
+    qsizetype optionCount = 0;
 
     // arguments without the program's own name.
     static CommandLine parse(const QStringList &arguments);

@@ -3,6 +3,7 @@
 #include "platform/InstanceSocket.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -23,7 +24,9 @@ SingleInstance::SingleInstance(QObject *parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with them Qt binds elsewhere and renames the socket
+    // into place, over one that another program listens on. The folder is
+    // the user's alone, and the socket is made so too once bound.
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
 
@@ -31,11 +34,17 @@ bool SingleInstance::listen(const QString &socketPath)
 {
     if (socketPath.isEmpty())
         return false;
-    if (m_server->listen(socketPath))
-        return true;
-    // The caller found nobody answering there: what is left is a stale socket.
-    QLocalServer::removeServer(socketPath);
-    return m_server->listen(socketPath);
+    if (!m_server->listen(socketPath)) {
+        // Only a socket nobody answers on (left by a program that crashed)
+        // is replaced: one that answers is a program started meanwhile.
+        if (InstanceSocket::isListening(socketPath))
+            return false;
+        QLocalServer::removeServer(socketPath);
+        if (!m_server->listen(socketPath))
+            return false;
+    }
+    QFile::setPermissions(socketPath, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
 }
 
 QString SingleInstance::socketPath() const

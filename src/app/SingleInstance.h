@@ -16,7 +16,8 @@ public:
     explicit SingleInstance(QObject *parent = nullptr);
 
     // Listens at socketPath, replacing a socket that nobody answers on any
-    // more (a program that crashed). False when it cannot listen.
+    // more (a program that crashed). False when it cannot listen, or when
+    // another program answers there.
     bool listen(const QString &socketPath);
     QString socketPath() const;
     // Until ready, documents that arrive are held back: the window may not

@@ -37,6 +37,8 @@ QStringList lookupOrder()
 
 // The file's lines; none for a missing file. *readable says whether a file
 // that is there could be read, so that one is never written over unread.
+// Read as Latin-1, one character a byte, and written back the same way: a
+// line in any encoding comes back byte for byte.
 QStringList readLines(const QString &path, bool *readable = nullptr)
 {
     QFile file(path);
@@ -44,7 +46,7 @@ QStringList readLines(const QString &path, bool *readable = nullptr)
         *readable = !file.exists() || file.open(QIODevice::ReadOnly | QIODevice::Text);
     if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
 }
 
 // The value of key in [Default Applications], null when it has none.
@@ -110,13 +112,13 @@ QStringList withUsFirst(QStringList lines)
     return lines;
 }
 
-QString writeLines(const QString &path, const QStringList &lines)
+QString writeFile(const QString &path, const QByteArray &contents)
 {
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-    file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    file.write(contents);
     if (!file.commit())
         return QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     return {};
@@ -143,8 +145,9 @@ QString writeEntry(const QString &executable)
         QStringLiteral("MimeType=") + webTypes().join(QLatin1Char(';')) + QLatin1Char(';'),
         QStringLiteral("NoDisplay=true"),
     };
-    return writeLines(
-        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/') + desktopId(), entry);
+    return writeFile(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/') +
+                         desktopId(),
+                     entry.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 } // namespace
@@ -201,7 +204,8 @@ QString makeDefault(const QString &executable)
         const QStringList lines = readLines(file, &readable);
         if (!readable)
             return QStringLiteral("%1 cannot be read, so it is left as it is.").arg(file);
-        if (const QString problem = writeLines(file, withUsFirst(lines)); !problem.isEmpty())
+        if (const QString problem = writeFile(file, withUsFirst(lines).join(QLatin1Char('\n')).toLatin1() + '\n');
+            !problem.isEmpty())
             return problem;
     }
     return {};

@@ -49,6 +49,25 @@ bool waitFor(int fd, short events, int timeoutMs)
     return ready > 0 && (p.revents & events);
 }
 
+// A socket connected to socketPath, or -1 when nothing listens there.
+int connectTo(const QString &socketPath)
+{
+    const QByteArray native = QFile::encodeName(socketPath);
+    if (socketPath.isEmpty() || native.size() >= int(sizeof(sockaddr_un::sun_path)))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 QString path()
@@ -98,19 +117,9 @@ bool decode(const QByteArray &message, QString *workingFolder, QStringList *docu
 
 HandOff handOff(const QString &socketPath, const QString &workingFolder, const QStringList &documents, int timeoutMs)
 {
-    const QByteArray native = QFile::encodeName(socketPath);
-    if (socketPath.isEmpty() || native.size() >= int(sizeof(sockaddr_un::sun_path)))
-        return HandOff::NoProgram;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectTo(socketPath);
     if (fd < 0)
-        return HandOff::NoProgram;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
         return HandOff::NoProgram; // no socket, or one nobody listens on any more
-    }
     // A length, then the message; the program answers "taken".
     const QByteArray message = encode(workingFolder, documents);
     QByteArray frame(4, '\0');
@@ -139,6 +148,15 @@ HandOff handOff(const QString &socketPath, const QString &workingFolder, const Q
     }
     ::close(fd);
     return answer.startsWith(kTaken) ? HandOff::Taken : HandOff::Failed;
+}
+
+bool isListening(const QString &socketPath)
+{
+    const int fd = connectTo(socketPath);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 long peerUserId(qintptr socketDescriptor)

@@ -35,6 +35,10 @@ enum class HandOff {
 HandOff handOff(const QString &socketPath, const QString &workingFolder, const QStringList &documents,
                 int timeoutMs = 5000);
 
+// Whether a program listens at socketPath (a socket file nobody answers on
+// is a crashed program's).
+bool isListening(const QString &socketPath);
+
 // The user id of the process at the other end of a connected local socket,
 // or -1 when the system does not say.
 long peerUserId(qintptr socketDescriptor);

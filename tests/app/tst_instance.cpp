@@ -67,6 +67,14 @@ bool leaveStaleSocket(const QString &path)
     return bound && QFileInfo::exists(path);
 }
 
+// A message as a second start sends it: its length, then the message.
+QByteArray framed(const QByteArray &message)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian(quint32(message.size()), frame.data());
+    return frame + message;
+}
+
 } // namespace
 
 class TestInstance : public QObject
@@ -82,6 +90,8 @@ private slots:
     void optionsThatEndTheProgramAtOnce();
     void aSecondStartHandsItsDocumentsToTheRunningProgram();
     void aStaleSocketIsTakenOver();
+    void aLiveSocketIsNeverTakenOver();
+    void namesLikeQtOptionsAfterTheEndOfOptionsAreDocuments();
     void theSocketIsTheUsersAlone();
     void malformedMessagesAreRefused();
 };
@@ -106,6 +116,8 @@ void TestInstance::commandLine_data()
     QTest::newRow("new instance") << QStringList{"--new-instance", "b"} << int(A::Run) << QStringList{"b"} << true;
     QTest::newRow("Qt options") << QStringList{"-style", "fusion", "--platform=offscreen", "-reverse", "c"}
                                 << int(A::Run) << QStringList{"c"} << false;
+    QTest::newRow("X11 options") << QStringList{"-icon", "i.png", "-visual", "32", "-testability", "c"} << int(A::Run)
+                                 << QStringList{"c"} << false;
     QTest::newRow("engine options") << QStringList{"d", "--webEngineArgs", "--remote-debugging-port=9222", "e"}
                                     << int(A::Run) << QStringList{"d"} << false;
 }
@@ -121,6 +133,8 @@ void TestInstance::commandLine()
     if (line.action == CommandLine::Action::Run) {
         QCOMPARE(line.documents, documents);
         QCOMPARE(line.newInstance, newInstance);
+        // Qt sees the options, never the names after "--".
+        QCOMPARE(line.optionCount, arguments.contains("--") ? arguments.indexOf("--") : arguments.size());
     }
 }
 
@@ -201,6 +215,47 @@ void TestInstance::aStaleSocketIsTakenOver()
     program.waitForFinished();
 }
 
+void TestInstance::aLiveSocketIsNeverTakenOver()
+{
+    // Two starts at once both find nobody there; the one that listens
+    // second must leave the first reachable.
+    const QString path = InstanceSocket::path();
+    SingleInstance first;
+    QVERIFY(first.listen(path));
+    first.setReady();
+    QSignalSpy received(&first, &SingleInstance::documentsReceived);
+    SingleInstance second;
+    QVERIFY(!second.listen(path));
+
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(framed(InstanceSocket::encode(QString(), {QStringLiteral("about:blank")})));
+    QTRY_COMPARE(received.count(), 1);
+}
+
+void TestInstance::namesLikeQtOptionsAfterTheEndOfOptionsAreDocuments()
+{
+    // Files named "-platform" and "bogus": after "--" they are not Qt's.
+    m_files.write("-platform", "Dash platform");
+    m_files.write("bogus", "Bogus");
+    const QString path = InstanceSocket::path();
+    QLocalServer::removeServer(path);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_files.root());
+    program.start(programExecutable(), {"--", "-platform", "bogus"});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(program.state() != QProcess::Running ||
+                                 InstanceSocket::handOff(path, QString(), {}) == InstanceSocket::HandOff::Taken,
+                             20000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+}
+
 void TestInstance::theSocketIsTheUsersAlone()
 {
     SingleInstance instance;
@@ -212,6 +267,11 @@ void TestInstance::theSocketIsTheUsersAlone()
     QCOMPARE(::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder), 0);
     QCOMPARE(folder.st_mode & 0777, mode_t(0700));
     QCOMPARE(folder.st_uid, ::getuid());
+    struct stat socket
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &socket), 0);
+    QCOMPARE(socket.st_mode & 0777, mode_t(0600));
 
     // Where the test may act as another user, that user cannot connect.
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -238,6 +298,8 @@ void TestInstance::malformedMessagesAreRefused()
         QByteArray("\x00\x00\x00\x05hello", 9), // not ours
         QByteArray("\x7f\xff\xff\xff", 4),      // far too long
         QByteArray("\x00\x00\x00\x02\x00", 5),  // cut short, then the peer goes
+        // Ours, with a list that claims two billion documents in a few bytes.
+        framed(InstanceSocket::encode(QString(), {}).chopped(4) + QByteArray("\x7f\xff\xff\xff", 4)),
     };
     for (const QByteArray &message : messages) {
         QLocalSocket socket;
@@ -250,13 +312,10 @@ void TestInstance::malformedMessagesAreRefused()
     }
     QCOMPARE(received.count(), 0);
     // It still answers a proper start.
-    const QByteArray message = InstanceSocket::encode(QString(), {QStringLiteral("about:blank")});
-    QByteArray frame(4, '\0');
-    qToBigEndian(quint32(message.size()), frame.data());
     QLocalSocket socket;
     socket.connectToServer(instance.socketPath());
     QVERIFY(socket.waitForConnected(5000));
-    socket.write(frame + message);
+    socket.write(framed(InstanceSocket::encode(QString(), {QStringLiteral("about:blank")})));
     QTRY_VERIFY(socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState);
     QCOMPARE(socket.readAll(), InstanceSocket::takenReply());
     QTRY_COMPARE(received.count(), 1);

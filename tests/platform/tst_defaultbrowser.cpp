@@ -92,6 +92,18 @@ private slots:
                     .contains("x-scheme-handler/http=browser-tavex.desktop;firefox.desktop;\n"));
     }
 
+    void linesInAnyEncodingAreKeptByteForByte()
+    {
+        // A comment written in Latin-1 by some older tool is not UTF-8.
+        const QByteArray comment = "# R\xe9glages de l'\xe9"
+                                   "diteur\n";
+        write(configFile("mimeapps.list"), comment + "[Default Applications]\ntext/html=firefox.desktop;\n");
+        QCOMPARE(DefaultBrowser::makeDefault("/usr/bin/browser-tavex"), QString());
+        QVERIFY(DefaultBrowser::isDefault());
+        const QByteArray after = read(configFile("mimeapps.list"));
+        QVERIFY2(after.startsWith(comment), after.constData());
+    }
+
     void anUnreadableFileIsLeftAlone()
     {
         QVERIFY(QDir().mkpath(configFile("mimeapps.list"))); // there, but no file to read
