@@ -115,7 +115,15 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (m_forwarding || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || m_pages.Closing())
         return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
+    // watched is looked up among the live widgets before anything is asked of
+    // it: the engine's own Quick items send key events while they are being
+    // destroyed, when not even a non-virtual call on them is sound.
+    QWidget *widget = nullptr;
+    for (QWidget *candidate : QApplication::allWidgets())
+        if (static_cast<QObject *>(candidate) == watched) {
+            widget = candidate;
+            break;
+        }
     if (!widget || widget->window() != m_window)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

@@ -91,8 +91,10 @@ void ProfileDownloads::handle(QWebEngineDownloadRequest *request)
 
 void ProfileDownloads::reportPageSave(QWebEngineDownloadRequest *request)
 {
-    QPointer<TWebBrowser> engine = qobject_cast<TWebBrowser *>(QWebEngineView::forPage(request->page()));
-    const auto report = [engine, request,
+    // Held as a plain object: the page's engine may be in the middle of its
+    // own destruction when the save ends, and is then no engine any more.
+    QPointer<QObject> view = QWebEngineView::forPage(request->page());
+    const auto report = [view, request,
                          reported = std::make_shared<bool>(false)](QWebEngineDownloadRequest::DownloadState state) {
         if (*reported) // the cancel that ends an interrupted save
             return;
@@ -116,7 +118,7 @@ void ProfileDownloads::reportPageSave(QWebEngineDownloadRequest *request)
         *reported = true;
         if (state == QWebEngineDownloadRequest::DownloadInterrupted)
             request->cancel();
-        if (engine)
+        if (auto *engine = qobject_cast<TWebBrowser *>(view.data()))
             emit engine->PageSaved(engine, path, problem.isEmpty(), problem);
     };
     connect(request, &QWebEngineDownloadRequest::stateChanged, this, report);

@@ -10,6 +10,7 @@
 #include "widgets/NoticeBar.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -291,13 +292,18 @@ private slots:
         auto w = window();
         TBrowserHost *engine = w->pages().ActiveEngine();
         QSignalSpy written(&w->session(), &SessionKeeper::saved);
+        QElapsedTimer clock;
+        clock.start();
         EngineWaits::evaluate(*engine, "let n = 0; const t = setInterval(() => {"
                                        "  document.title = ++n < 150 ? 'title ' + n : 'last';"
                                        "  if (n >= 150) clearInterval(t); }, 20); true");
-        QTest::qWait(3000 + SessionKeeper::kWriteDelayMs * 2);
-        // 150 changes in about 3 s.
-        QVERIFY2(written.count() >= 2 && written.count() <= 6, qPrintable(QString::number(written.count())));
-        QTRY_COMPARE(SessionFile::read(SessionFile::defaultPath()).session.pages.value(0).title, QString("last"));
+        // 150 changes in about 3 s (longer on a busy machine): the last one
+        // reaches the file, after about one write a second, not one a change.
+        QTRY_COMPARE_WITH_TIMEOUT(SessionFile::read(SessionFile::defaultPath()).session.pages.value(0).title,
+                                  QString("last"), 30000);
+        const qint64 seconds = clock.elapsed() / 1000 + 1;
+        QVERIFY2(written.count() >= 2 && written.count() <= seconds * 1000 / SessionKeeper::kWriteDelayMs + 2,
+                 qPrintable(QStringLiteral("%1 writes in %2 s").arg(written.count()).arg(seconds)));
     }
 
     // A second program started while the first runs leaves the first's

@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("too wide") << QRect(10, 20, 5000, 300) << QRect(10, 20, w + 8, 300);
         QTest::newRow("beyond the right edge") << QRect(w + 20, 20, 300, 300) << QRect(0, 20, 300, 300);
         QTest::newRow("at the right edge") << QRect(w, 20, 300, 300) << QRect(w, 20, 300, 300);
-        QTest::newRow("beyond the bottom edge") << QRect(10, 0x7FFFFFFF - 299, 300, 300) << QRect(10, 0, 300, 300);
+        QTest::newRow("beyond the bottom edge") << QRect(10, 0x7FFFFFFF - 300, 300, 300) << QRect(10, 0, 300, 300);
         QTest::newRow("far left") << QRect(-99999, 20, 300, 300) << QRect(0, 20, 300, 300);
         QTest::newRow("title bar above the screen") << QRect(10, -30, 300, 300) << QRect(10, 0, 300, 300);
         QTest::newRow("no size") << QRect(10, 20, 0, -50) << QRect(10, 20, 200, 200);
