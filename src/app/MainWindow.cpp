@@ -468,7 +468,10 @@ void MainWindow::wirePermissionsAndFullScreen(QWidget *findBar)
     connect(m_pages, &PageList::pageCreated, m_permissions, &PermissionRequests::attach);
     new PageNotifications(m_notices, this);
     PageFullScreen::Controls controls{
-        this, m_menu.mniFullScreen, {m_urls->parentWidget(), m_tabs, m_historyPanel, historySplitterHandle(), findBar}};
+        this,
+        m_menu.mniFullScreen,
+        {m_urls->parentWidget(), m_tabs, m_historyPanel, historySplitterHandle(), findBar},
+        m_notices};
     m_pageFullScreen = new PageFullScreen(controls, *m_modes, this);
     connect(m_pages, &PageList::pageCreated, m_pageFullScreen, &PageFullScreen::attach);
 }

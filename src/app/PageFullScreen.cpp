@@ -2,11 +2,13 @@
 
 #include "WindowModes.h"
 #include "host/BrowserHost.h"
+#include "widgets/NoticeBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QTimer>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineSettings>
 
@@ -82,6 +84,17 @@ void PageFullScreen::enter(QWebEngineView *view)
     if (!m_windowWasFullScreen)
         m_modes.SetFullScreen(true);
     qApp->installEventFilter(this);
+    // A page showing the whole screen could draw anything, a browser window
+    // included: the user is told whose page it is and the way out.
+    if (m_controls.notices) {
+        const QString site = view->url().host();
+        m_hint = new NoticeBar(
+            tr("%1 is now full screen. Press Esc to leave.").arg(site.isEmpty() ? tr("This page") : site));
+        m_hint->setObjectName(QStringLiteral("FullScreenHint"));
+        m_controls.notices->add(m_hint);
+        constexpr int kHintMs = 4000;
+        QTimer::singleShot(kHintMs, m_hint, &NoticeBar::dismiss);
+    }
 }
 
 void PageFullScreen::exit()
@@ -97,6 +110,8 @@ void PageFullScreen::restore()
         return;
     m_active = false;
     qApp->removeEventFilter(this);
+    if (m_hint)
+        m_hint->dismiss();
     m_page = nullptr;
     m_view = nullptr;
     for (const QPointer<QWidget> &widget : std::as_const(m_hidden))

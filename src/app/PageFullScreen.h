@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+class NoticeArea;
+class NoticeBar;
 class QAction;
 class QMainWindow;
 class QWebEngineFullScreenRequest;
@@ -29,6 +31,7 @@ public:
         QAction *fullScreen = nullptr; // the window's own mode's check item
         // Hidden while a page is full screen, as far as they were showing.
         QList<QWidget *> chrome;
+        NoticeArea *notices = nullptr; // where "press Esc" is said for a moment
     };
 
     PageFullScreen(const Controls &controls, WindowModes &modes, QObject *parent = nullptr);
@@ -55,4 +58,5 @@ private:
     bool m_active = false;
     bool m_windowWasFullScreen = false;
     QList<QPointer<QWidget>> m_hidden; // what we hid, to show again
+    QPointer<NoticeBar> m_hint;
 };

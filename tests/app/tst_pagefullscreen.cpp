@@ -9,6 +9,7 @@
 #include "support/BrowserWindowFixture.h"
 #include "support/EngineWaits.h"
 #include "support/TestEnvironment.h"
+#include "widgets/NoticeBar.h"
 
 #include <QAction>
 #include <QHttpServer>
@@ -111,6 +112,10 @@ void TestPageFullScreen::pageTakesTheScreenAndGivesItBack()
     QVERIFY(w->windowState().testFlag(Qt::WindowFullScreen));
     QVERIFY(w->modes().FullScreenOn());
     QVERIFY(!addressBar->isVisible() && !tabs->isVisible() && !w->menuBar()->isVisible());
+    // Whose page it is and the way out, for a moment.
+    const auto hint = [&w]() -> NoticeBar * { return w->notices()->findChild<NoticeBar *>("FullScreenHint"); };
+    QVERIFY(hint() && hint()->isVisible());
+    QCOMPARE(hint()->text(), QStringLiteral("127.0.0.1 is now full screen. Press Esc to leave."));
 
     if (leaving == QLatin1String("Esc"))
         QTest::keyClick(pageWidget(engine), Qt::Key_Escape);
