@@ -20,7 +20,7 @@ QStringList currentDesktops()
     return desktops;
 }
 
-// The association files in the order the XDG specification looks them up.
+// The association files, in the order the desktop looks them up.
 QStringList lookupOrder()
 {
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Where the freedesktop icon theme specification looks for themes.
+// Where freedesktop icon themes are looked for.
 QStringList freedesktopIconFolders()
 {
     QStringList folders{QDir::homePath() + QStringLiteral("/.icons")};
