@@ -101,18 +101,89 @@ QByteArray encode(const QString &workingFolder, const QStringList &documents)
     return message;
 }
 
+namespace {
+
+// Reads what QDataStream wrote, by hand: its own readers size their
+// buffers by the counts in the message before checking them against it,
+// and a count of two billion then asks for tens of gigabytes.
+class MessageReader
+{
+public:
+    explicit MessageReader(const QByteArray &message)
+        : m_data(message)
+    {
+    }
+
+    bool atEnd() const { return m_at == m_data.size(); }
+
+    bool count(quint32 *value)
+    {
+        if (m_data.size() - m_at < 4)
+            return false;
+        *value = qFromBigEndian<quint32>(m_data.constData() + m_at);
+        m_at += 4;
+        return true;
+    }
+
+    bool bytes(QByteArray *value)
+    {
+        quint32 size = 0;
+        if (!count(&size) || size == 0xFFFFFFFF || size > quint32(m_data.size() - m_at))
+            return false;
+        *value = m_data.mid(m_at, size);
+        m_at += size;
+        return true;
+    }
+
+    bool text(QString *value)
+    {
+        quint32 size = 0;
+        if (!count(&size))
+            return false;
+        if (size == 0xFFFFFFFF) { // a null string
+            *value = QString();
+            return true;
+        }
+        if (size % 2 != 0 || size > quint32(m_data.size() - m_at))
+            return false;
+        value->resize(qsizetype(size / 2));
+        for (qsizetype i = 0; i < value->size(); ++i)
+            (*value)[i] = QChar(qFromBigEndian<quint16>(m_data.constData() + m_at + 2 * i));
+        m_at += size;
+        return true;
+    }
+
+    bool texts(QStringList *values)
+    {
+        quint32 number = 0;
+        // Every string takes at least its four-byte length.
+        if (!count(&number) || number > quint32(m_data.size() - m_at) / 4)
+            return false;
+        values->clear();
+        values->reserve(qsizetype(number));
+        for (quint32 n = 0; n < number; ++n) {
+            QString value;
+            if (!text(&value))
+                return false;
+            values->append(value);
+        }
+        return true;
+    }
+
+private:
+    const QByteArray &m_data;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
 bool decode(const QByteArray &message, QString *workingFolder, QStringList *documents)
 {
     if (message.size() > kMaxMessage)
         return false;
-    QDataStream in(message);
-    in.setVersion(QDataStream::Qt_6_0);
+    MessageReader in(message);
     QByteArray magic;
-    in >> magic;
-    if (in.status() != QDataStream::Ok || magic != kMagic)
-        return false;
-    in >> *workingFolder >> *documents;
-    return in.status() == QDataStream::Ok && in.atEnd();
+    return in.bytes(&magic) && magic == kMagic && in.text(workingFolder) && in.texts(documents) && in.atEnd();
 }
 
 HandOff handOff(const QString &socketPath, const QString &workingFolder, const QStringList &documents, int timeoutMs)
