@@ -24,16 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1200x760x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-helpers+=($!)
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-helpers+=($!)
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+. "$(dirname "$0")/virtual-desktop.sh"
+start_virtual_desktop 1200x760
 
 # A first start: every folder the program writes is fresh.
 mkdir -p "$work"/{home,config,data,cache} "$pages"
