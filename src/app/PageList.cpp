@@ -9,6 +9,7 @@
 #include "host/BrowserHost.h"
 #include "host/EngineError.h"
 #include "host/PageHistory.h"
+#include "platform/HeapTrim.h"
 #include "platform/SessionFile.h"
 
 #include <QAction>
@@ -290,6 +291,8 @@ bool PageList::ClosePage(int index)
         engine->disconnect();
         m_controls.pageArea->removeWidget(engine);
         engine->hide();
+        // The heap the page held goes back to the system once it is gone.
+        connect(engine, &QObject::destroyed, this, [] { HeapTrim::soon(); });
         // Later, since the close may come from inside one of its own events.
         engine->deleteLater();
         if (index <= active && ActiveTabIndex() > 0)
