@@ -1,6 +1,7 @@
 #include "app/TabStrip.h"
 #include "browsing/KeyboardRouter.h"
 #include "support/BrowserWindowFixture.h"
+#include "support/EngineWaits.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -99,15 +100,7 @@ private slots:
         QTRY_COMPARE(w->pages().PageAt(0)->Title, QString("key c"));
         QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier); // select all, then type over it
         QTest::keyClicks(page, "z");
-        QString value;
-        QTRY_VERIFY(QTest::qWaitFor(
-            [&] {
-                engine->page()->runJavaScript("document.getElementById('i').value",
-                                              [&](const QVariant &v) { value = v.toString(); });
-                QTest::qWait(50);
-                return value == "z";
-            },
-            5000));
+        QTRY_COMPARE(EngineWaits::evaluate(*engine, "document.getElementById('i').value").toString(), QString("z"));
         QVERIFY(w->trace().lines().filter("TranslateAccelerator(Msg): 256 65").size() >= 1);
         QVERIFY(w->trace().lines().filter("TranslateAccelerator(Msg): 256 90").isEmpty()); // Z is exempt
     }
