@@ -81,8 +81,11 @@ void IdlePages::attach(TBrowserHost *engine)
         if (!visible)
             hidden(engine);
     });
-    connect(page, &QWebEnginePage::lifecycleStateChanged, this, [this, engine] { stateChanged(engine); });
-    connect(engine, &QObject::destroyed, this, [this, engine] { m_entries.remove(engine); });
+    connect(page, &QWebEnginePage::lifecycleStateChanged, this,
+            [this, engine](State state) { stateChanged(engine, state); });
+    // The page goes with its engine; a closed page's engine has been
+    // disconnected from everyone by then, its page has not.
+    connect(page, &QObject::destroyed, this, [this, engine] { m_entries.remove(engine); });
     schedule();
 }
 
@@ -96,9 +99,10 @@ void IdlePages::hidden(TBrowserHost *engine)
     schedule();
 }
 
-void IdlePages::stateChanged(TBrowserHost *engine)
+void IdlePages::stateChanged(TBrowserHost *engine, State state)
 {
-    const State state = engine->page()->lifecycleState();
+    if (!m_entries.contains(engine))
+        return;
     if (TMyBrowser *record = m_pages.PageOfEngine(engine); record && record->Discarded != (state == State::Discarded)) {
         record->Discarded = state == State::Discarded;
         m_pages.RepaintTabs();

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <QWebEnginePage>
 
 class Pages;
 class PermissionRequests;
@@ -89,7 +90,7 @@ private:
     enum class Change { Freeze, Discard };
 
     void hidden(TBrowserHost *engine);
-    void stateChanged(TBrowserHost *engine);
+    void stateChanged(TBrowserHost *engine, QWebEnginePage::LifecycleState state);
     void round();
     void schedule();
     void change(TBrowserHost *engine, Change change);

@@ -42,7 +42,9 @@ LastPictures::~LastPictures() = default;
 void LastPictures::attach(TBrowserHost *engine)
 {
     engine->installEventFilter(this);
-    connect(engine, &QObject::destroyed, this, &LastPictures::forget);
+    // The page goes with its engine; a closed page's engine has been
+    // disconnected from everyone by then, its page has not.
+    connect(engine->page(), &QObject::destroyed, this, [this, engine] { forget(engine); });
 }
 
 QByteArray LastPictures::picture(const TBrowserHost *engine) const
@@ -72,9 +74,10 @@ bool LastPictures::eventFilter(QObject *watched, QEvent *event)
 void LastPictures::take(TBrowserHost *engine)
 {
     QWebEnginePage *page = engine->page();
-    // A page going back before its picture came off keeps the picture it has.
-    if (m_pages.Closing() || cover(engine) || page->lifecycleState() != QWebEnginePage::LifecycleState::Active ||
-        page->url().isEmpty())
+    // A page going back before its picture came off keeps the picture it
+    // has; a page being closed needs none.
+    if (m_pages.Closing() || !m_pages.PageOfEngine(engine) || cover(engine) ||
+        page->lifecycleState() != QWebEnginePage::LifecycleState::Active || page->url().isEmpty())
         return;
     // The engine's own widget still holds the last frame while its view is
     // being hidden; the view itself no longer draws its children by then.
@@ -114,10 +117,7 @@ void LastPictures::coverUntilPainted(TBrowserHost *engine)
     const QByteArray bytes = m_pictures.value(engine);
     if (bytes.isEmpty() || cover(engine))
         return;
-    const QImage image = QImage::fromData(bytes, "JPG");
-    if (image.isNull())
-        return;
-    auto *picture = new PagePicture(image, engine);
+    auto *picture = new PagePicture(bytes, engine);
     picture->setObjectName(kCoverName);
     const auto done = [this, engine, picture] {
         picture->setObjectName(QString());

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QTimer>
 
-PagePicture::PagePicture(const QImage &picture, QWidget *view)
+PagePicture::PagePicture(const QByteArray &jpeg, QWidget *view)
     : QWidget(view)
-    , m_picture(picture)
+    , m_jpeg(jpeg)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     view->installEventFilter(this);
@@ -35,6 +35,10 @@ bool PagePicture::eventFilter(QObject *watched, QEvent *event)
 
 void PagePicture::paintEvent(QPaintEvent *)
 {
+    if (!m_jpeg.isEmpty()) {
+        m_picture = QImage::fromData(m_jpeg, "JPG");
+        m_jpeg.clear();
+    }
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     painter.drawImage(0, 0, m_picture);

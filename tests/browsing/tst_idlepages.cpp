@@ -1,6 +1,7 @@
 #include "app/TabStrip.h"
 #include "browsing/IdlePages.h"
 #include "browsing/LastPictures.h"
+#include "browsing/Navigation.h"
 #include "browsing/PermissionRequests.h"
 #include "platform/UserStore.h"
 #include "support/BrowserWindowFixture.h"
@@ -191,6 +192,9 @@ private slots:
         QVERIFY(EngineWaits::loadAndWait(*page, m_files.write("second.html", "Second", kCounterBody)));
         EngineWaits::evaluate(*page, "document.getElementById('field').value = 'filled'; window.scrollTo(0, 900); 1");
         QTRY_COMPARE(EngineWaits::evaluate(*page, "window.scrollY").toInt(), 900);
+        // The renderer hands a document's scroll position and fields to the
+        // back/forward list about a second after they change.
+        QTest::qWait(1500);
         const QVariant mark = EngineWaits::evaluate(*page, "window.mark");
 
         openPage(pages, m_files.write("front.html", "Front"));
@@ -254,6 +258,7 @@ private slots:
     {
         auto w = window();
         PageList &pages = w->pages();
+        TBrowserHost *first = pages.ActiveEngine();
         TBrowserHost *older = openPage(pages, m_files.write("older.html", "Older"));
         TBrowserHost *newer = openPage(pages, m_files.write("newer.html", "Newer"));
         openPage(pages, m_files.write("front.html", "Front"));
@@ -262,8 +267,8 @@ private slots:
         IdlePages::Options options = quick(4);
         options.memoryBudget = 1; // a byte: always over
         w->idlePages().setOptions(options);
-        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 10000);
-        QCOMPARE(order, (QList<TBrowserHost *>{older, newer}));
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, 10000);
+        QCOMPARE(order, (QList<TBrowserHost *>{first, older, newer}));
     }
 
     // The number and the budget come from Internet Options through the
