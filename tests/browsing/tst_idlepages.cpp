@@ -6,13 +6,17 @@
 #include "platform/UserStore.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/EngineWaits.h"
+#include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
+#include "widgets/InternetOptionsDialog.h"
 #include "widgets/PagePicture.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QSpinBox>
 #include <QWebEngineHistory>
 
 using namespace Fixture;
@@ -288,6 +292,36 @@ private slots:
         QCOMPARE(IdlePages::optionsFromStore(store).liveHiddenPages, 4);
         QCOMPARE(IdlePages::optionsFromStore(store).memoryBudget, 0);
         QFile::remove(store.filePath());
+    }
+
+    // Chosen in Internet Options, they hold at once and in the next window.
+    void theLimitsAreChosenInInternetOptions()
+    {
+        auto w = window();
+        ModalWatcher watcher;
+        watcher.setDialogHandler([](QWidget *modal) {
+            auto *dialog = qobject_cast<InternetOptionsDialog *>(modal);
+            if (!dialog)
+                return static_cast<QDialog *>(modal)->reject();
+            QCOMPARE(dialog->liveHiddenPagesBox()->value(), 4);
+            QCOMPARE(dialog->memoryBudgetBox()->text(), dialog->memoryBudgetBox()->specialValueText());
+            dialog->liveHiddenPagesBox()->setValue(2);
+            dialog->memoryBudgetBox()->setValue(1500);
+            dialog->accept();
+        });
+        w->menu().mniInternetOptions->trigger();
+        QCOMPARE(watcher.dialogCount(), 1);
+        QCOMPARE(w->idlePages().options().liveHiddenPages, 2);
+        QCOMPARE(w->idlePages().options().memoryBudget, 1500LL * 1024 * 1024);
+        QCOMPARE(w->idlePages().options().idleMs, 30000);
+        QCOMPARE(UserStore::user().readString(StoreKeys::Main, StoreKeys::LiveHiddenPages), QString("2"));
+
+        w.reset();
+        w = window();
+        QCOMPARE(w->idlePages().options().liveHiddenPages, 2);
+        QCOMPARE(w->idlePages().options().memoryBudget, 1500LL * 1024 * 1024);
+        UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::LiveHiddenPages);
+        UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::MemoryBudget);
     }
 };
 
