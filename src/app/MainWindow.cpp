@@ -16,7 +16,9 @@
 #include "browsing/CertificateErrors.h"
 #include "browsing/DownloadOptions.h"
 #include "browsing/EngineEvents.h"
+#include "browsing/IdlePages.h"
 #include "browsing/KeyboardRouter.h"
+#include "browsing/LastPictures.h"
 #include "browsing/MailCommands.h"
 #include "browsing/Navigation.h"
 #include "browsing/PageCommands.h"
@@ -195,6 +197,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     wireCommands();
     wireGroupsMailAndDownloadOptions();
     wirePermissionsAndFullScreen(pageCommands->findBar());
+    wireIdlePages(pageCommands);
     StartupTrace::mark("commands wired");
     setUpFavoritesAndHistory();
     StartupTrace::mark("favorites menu built");
@@ -474,6 +477,18 @@ void MainWindow::wirePermissionsAndFullScreen(QWidget *findBar)
         m_notices};
     m_pageFullScreen = new PageFullScreen(controls, *m_modes, this);
     connect(m_pages, &PageList::pageCreated, m_pageFullScreen, &PageFullScreen::attach);
+}
+
+// Hidden pages left alone are frozen or unloaded, and come back with their last picture.
+void MainWindow::wireIdlePages(const PageCommands *pageCommands)
+{
+    m_idlePages = new IdlePages(*m_pages, m_permissions, IdlePages::optionsFromStore(UserStore::user()), this);
+    connect(m_pages, &PageList::pageCreated, m_idlePages, &IdlePages::attach);
+    connect(pageCommands, &PageCommands::hiddenPageLimitsChanged, m_idlePages, [this] {
+        m_idlePages->setOptions(IdlePages::optionsFromStore(UserStore::user(), m_idlePages->options()));
+    });
+    m_lastPictures = new LastPictures(*m_pages, this);
+    connect(m_pages, &PageList::pageCreated, m_lastPictures, &LastPictures::attach);
 }
 
 void MainWindow::FormClose()

@@ -44,6 +44,8 @@ class NoticeArea;
 class SessionKeeper;
 class PermissionRequests;
 class PageFullScreen;
+class IdlePages;
+class LastPictures;
 
 // The main window: owns the controls and wires them to the objects that do
 // the work (pages, navigation, engine events, files and the recent list).
@@ -75,6 +77,9 @@ public:
     MailCommands &mail() const { return *m_mail; }
     PermissionRequests &permissions() const { return *m_permissions; }
     PageFullScreen &pageFullScreen() const { return *m_pageFullScreen; }
+    // Hidden pages frozen or unloaded after a while, and their last pictures.
+    IdlePages &idlePages() const { return *m_idlePages; }
+    LastPictures &lastPictures() const { return *m_lastPictures; }
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_toolBar; }
     const IconLists &iconLists() const { return m_icons; }
@@ -124,6 +129,7 @@ private:
     void wireGroupsMailAndDownloadOptions();
     void setUpFavoritesAndHistory();
     void wirePermissionsAndFullScreen(QWidget *findBar);
+    void wireIdlePages(const PageCommands *pageCommands);
 
     WindowState m_state;
     MainMenu m_menu;
@@ -162,6 +168,8 @@ private:
     // Pages' requests for permissions and for the whole screen.
     PermissionRequests *m_permissions = nullptr;
     PageFullScreen *m_pageFullScreen = nullptr;
+    IdlePages *m_idlePages = nullptr;
+    LastPictures *m_lastPictures = nullptr;
     // The favorites menu and the history panel's list.
     TFavoritesMenu *m_favMenu = nullptr;
     std::unique_ptr<LinkedBrowser> m_favBrowser;

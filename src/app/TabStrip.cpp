@@ -13,6 +13,13 @@ const QColor TabStrip::kProgressColor = ColorText::HtmlToColor(QStringLiteral("#
 
 namespace {
 constexpr int kIconSize = 16;
+
+// Halfway between the text's colour and the background's.
+QColor halfway(const QColor &text, const QColor &background)
+{
+    return QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                  (text.blue() + background.blue()) / 2);
+}
 } // namespace
 
 TabStrip::TabStrip(QWidget *parent)
@@ -71,7 +78,7 @@ void TabStrip::drawTab(QPainter &painter, int index)
     }
     painter.fillRect(fill, brush);
 
-    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.setPen(captionColor(m_pages->PageAt(index)->Discarded));
     const QFontMetrics metrics(font());
     painter.drawText(QPoint(x, y - 1 + metrics.ascent()), tabText(index));
 
@@ -102,15 +109,43 @@ void TabStrip::mousePressEvent(QMouseEvent *event)
     }
 }
 
+QColor TabStrip::captionColor(bool discarded) const
+{
+    QColor color = palette().color(QPalette::ButtonText);
+    // Lighter: the page is not loaded, yet it is all there.
+    if (discarded)
+        color = halfway(color, palette().color(QPalette::Button));
+    return color;
+}
+
+QString TabStrip::hint(int index) const
+{
+    if (!m_pages || index < 0 || index >= m_pages->PageCount())
+        return {};
+    const TMyBrowser *page = m_pages->PageAt(index);
+    if (!page->Discarded)
+        return page->Title;
+    const QString note = tr("Unloaded to save memory: reloads when selected");
+    return page->Title.isEmpty() ? note : page->Title + QLatin1Char('\n') + note;
+}
+
 void TabStrip::mouseMoveEvent(QMouseEvent *event)
 {
     const int index = tabAt(event->position().toPoint());
     if (index != m_hoverTabIndex) {
         m_hoverTabIndex = index;
         if (m_pages && index >= 0 && index < m_pages->PageCount())
-            setToolTip(m_pages->PageAt(index)->Title);
+            setToolTip(hint(index));
     }
     QTabBar::mouseMoveEvent(event);
+}
+
+bool TabStrip::event(QEvent *event)
+{
+    // The page may have been unloaded or brought back since the mouse came.
+    if (event->type() == QEvent::ToolTip && m_hoverTabIndex >= 0)
+        setToolTip(hint(m_hoverTabIndex));
+    return QTabBar::event(event);
 }
 
 QSize TabStrip::minimumSizeHint() const

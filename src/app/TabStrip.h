@@ -7,7 +7,9 @@ class Pages;
 
 // The tab strip at the bottom of the window. It draws each tab itself: a grey
 // or button-face background, the title after seven blanks, and at the left
-// either the page icon or a small progress bar while the page loads.
+// either the page icon or a small progress bar while the page loads. The
+// title of a page unloaded to save memory is lighter, and its hint says it
+// reloads when selected.
 class TabStrip : public QTabBar
 {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
     }
     int hoverTabIndex() const { return m_hoverTabIndex; }
     void resetHover();
+    // The hint of a tab: the page's title, and for an unloaded page what selecting it does.
+    QString hint(int index) const;
+    // The colour of a tab's title.
+    QColor captionColor(bool discarded) const;
 
     // Any width: the tabs scroll, so the strip never holds the window (and
     // with it the page area) wider than asked.
@@ -42,6 +48,7 @@ signals:
     void middlePressed(int index);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

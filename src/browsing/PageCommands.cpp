@@ -1,5 +1,6 @@
 #include "PageCommands.h"
 
+#include "IdlePages.h"
 #include "Pages.h"
 #include "host/BrowserHost.h"
 #include "host/BrowserUtilities.h"
@@ -31,6 +32,7 @@
 using namespace EngineCommand;
 
 namespace {
+constexpr qint64 kMiB = 1024 * 1024;
 
 const QString kViewSource = QStringLiteral("view-source:");
 
@@ -392,6 +394,9 @@ void PageCommands::showInternetOptions()
     values.proxy = store.readString(StoreKeys::InternetSettings, StoreKeys::ProxyServer);
     values.navigatingSound = !store.hasKey(navigatingSoundKey(StoreKeys::SavedSound));
     values.restoreLastPages = store.readString(StoreKeys::Main, StoreKeys::RestorePagesAtStart) == QLatin1String("1");
+    const IdlePages::Options idle = IdlePages::optionsFromStore(store);
+    values.liveHiddenPages = idle.liveHiddenPages;
+    values.memoryBudgetMiB = int(idle.memoryBudget / kMiB);
 
     InternetOptionsDialog dialog(values, m_window);
     // The same clearing commands as Browser Options: whatever keeps a copy
@@ -428,6 +433,11 @@ void PageCommands::showInternetOptions()
     if (chosen.restoreLastPages != values.restoreLastPages)
         store.writeString(StoreKeys::Main, StoreKeys::RestorePagesAtStart,
                           chosen.restoreLastPages ? QStringLiteral("1") : QStringLiteral("0"));
+    if (chosen.liveHiddenPages != values.liveHiddenPages || chosen.memoryBudgetMiB != values.memoryBudgetMiB) {
+        store.writeStrings(StoreKeys::Main, {{StoreKeys::LiveHiddenPages, QString::number(chosen.liveHiddenPages)},
+                                             {StoreKeys::MemoryBudget, QString::number(chosen.memoryBudgetMiB)}});
+        emit hiddenPageLimitsChanged();
+    }
 }
 
 void PageCommands::setNavigatingSound(bool on)

@@ -73,6 +73,11 @@ public:
     QPrinter &printer();
     FindBar *findBar() const { return m_findBar; }
 
+signals:
+    // Internet Options changed how many hidden pages stay loaded or the
+    // memory budget; the new values are in the per-user store.
+    void hiddenPageLimitsChanged();
+
 private:
     // An edit command to the page's engine or to the address box, by the focus.
     void editCommand(int engineCommand, void (*boxCommand)(QLineEdit *), bool swallowEngineErrors);

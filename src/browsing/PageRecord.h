@@ -17,6 +17,9 @@ struct TMyBrowser
     // What went wrong with the page ("Crashed", ...), shown in its tab
     // before the title until the page navigates again; empty when all is well.
     QString Trouble;
+    // The engine let go of the document to save memory; selecting the page
+    // loads it again.
+    bool Discarded = false;
 };
 
 // The whole load, in the units of TMyBrowser::Progress.

@@ -17,6 +17,7 @@ constexpr qint64 kSpeedWindowMs = 3000;
 Download::Download(QWebEngineDownloadRequest *request, const QString &path, const QString &partPath,
                    bool replaceExisting, TakenTest taken, QObject *parent)
     : QObject(parent)
+    , m_page(request->page())
     , m_url(request->url())
     , m_path(path)
     , m_partPath(partPath)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
              TakenTest taken, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // The page it was started from, while that page is there; null for one
+    // the profile started by itself.
+    QWebEnginePage *page() const { return m_page; }
     // Where the file is, or will be once complete.
     QString path() const { return m_path; }
     QString partPath() const { return m_partPath; }
@@ -87,6 +91,7 @@ private:
     void removePartFile();
 
     QPointer<QWebEngineDownloadRequest> m_request;
+    QPointer<QWebEnginePage> m_page;
     QUrl m_url;
     QString m_path;
     QString m_partPath;

@@ -78,6 +78,12 @@ inline const QString DefaultStartPage = QStringLiteral("about:blank");
 inline const QString DefaultSearchPage = QStringLiteral("http://duckduckgo.com/");
 // "1" opens the pages of the last run at every start, not only after an unclean end.
 inline const QString RestorePagesAtStart = QStringLiteral("Restore Last Pages");
+// How many hidden pages stay loaded before the least recently shown are
+// discarded, and the memory (MiB, "0" for no limit) the whole program may
+// hold before idle hidden pages are discarded even below that number.
+inline const QString LiveHiddenPages = QStringLiteral("Live Hidden Pages");
+inline const QString MemoryBudget = QStringLiteral("Memory Budget");
+constexpr qint64 MostMemoryBudgetMiB = 1024 * 1024;
 inline const QString Engine = QStringLiteral("Browser Tavex/Engine");
 inline const QString EngineVersion = QStringLiteral("Version");
 inline const QString TypedUrls = QStringLiteral("Browser Tavex/TypedURLs");

@@ -10,7 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kMostLiveHiddenPages = 1000;
+constexpr int kMostMemoryBudgetMiB = 1024 * 1024; // a terabyte
+} // namespace
 
 InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *parent)
     : QDialog(parent)
@@ -19,6 +25,8 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     , m_proxy(new QLineEdit(values.proxy, this))
     , m_sound(new QCheckBox(tr("Play a sound when navigating"), this))
     , m_restoreLastPages(new QCheckBox(tr("&Restore the last pages at start"), this))
+    , m_liveHiddenPages(new QSpinBox(this))
+    , m_memoryBudget(new QSpinBox(this))
     , m_clearCache(new QPushButton(tr("Clear &Cache"), this))
     , m_clearHistory(new QPushButton(tr("Clear &History"), this))
     , m_clearTyped(new QPushButton(tr("Clear &Typed Addresses"), this))
@@ -28,6 +36,17 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     m_proxy->setPlaceholderText(tr("host:port, empty for a direct connection"));
     m_sound->setChecked(values.navigatingSound);
     m_restoreLastPages->setChecked(values.restoreLastPages);
+    m_liveHiddenPages->setRange(0, kMostLiveHiddenPages);
+    m_liveHiddenPages->setValue(values.liveHiddenPages);
+    m_liveHiddenPages->setToolTip(tr("Hidden pages beyond this number are unloaded, least recently shown first, "
+                                     "once they have been hidden for a while; they reload when selected"));
+    m_memoryBudget->setRange(0, kMostMemoryBudgetMiB);
+    m_memoryBudget->setSingleStep(64);
+    m_memoryBudget->setSuffix(tr(" MiB"));
+    m_memoryBudget->setSpecialValueText(tr("No limit"));
+    m_memoryBudget->setValue(values.memoryBudgetMiB);
+    m_memoryBudget->setToolTip(tr("While the program holds more memory than this, hidden pages are unloaded even "
+                                  "below the number above"));
 
     auto *form = new QFormLayout;
     form->addRow(tr("&Start page:"), m_startPage);
@@ -35,6 +54,8 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     form->addRow(tr("&Proxy server:"), m_proxy);
     form->addRow(QString(), m_sound);
     form->addRow(QString(), m_restoreLastPages);
+    form->addRow(tr("Hidden pages &kept loaded:"), m_liveHiddenPages);
+    form->addRow(tr("Memory &budget:"), m_memoryBudget);
 
     auto *clearing = new QGroupBox(tr("Browsing data (cleared at once)"), this);
     auto *clearRow = new QHBoxLayout(clearing);
@@ -72,8 +93,9 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
 
 InternetOptionsDialog::Values InternetOptionsDialog::values() const
 {
-    return {m_startPage->text().trimmed(), m_searchPage->text().trimmed(), m_proxy->text().trimmed(),
-            m_sound->isChecked(), m_restoreLastPages->isChecked()};
+    return {m_startPage->text().trimmed(), m_searchPage->text().trimmed(),  m_proxy->text().trimmed(),
+            m_sound->isChecked(),          m_restoreLastPages->isChecked(), m_liveHiddenPages->value(),
+            m_memoryBudget->value()};
 }
 
 QString InternetOptionsDialog::proxyProblem(const QString &proxy)

@@ -6,9 +6,11 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 // Internet Options: the start and search pages, the proxy, the navigating
-// sound, whether the last pages open at start, and buttons that clear the cache, the history and the typed
+// sound, whether the last pages open at start, how many hidden pages stay
+// loaded and the memory the program may hold, and buttons that clear the cache, the history and the typed
 // addresses at once. The dialog only edits values; its owner reads and
 // keeps them, and does the clearing it is asked for.
 class InternetOptionsDialog : public QDialog
@@ -23,6 +25,8 @@ public:
         QString proxy; // "host:port", empty for none
         bool navigatingSound = true;
         bool restoreLastPages = false; // the last run's pages at every start
+        int liveHiddenPages = 4;       // hidden pages kept loaded
+        int memoryBudgetMiB = 0;       // 0 for no limit
     };
 
     explicit InternetOptionsDialog(const Values &values, QWidget *parent = nullptr);
@@ -40,6 +44,8 @@ public:
     QLineEdit *proxyEdit() const { return m_proxy; }
     QCheckBox *navigatingSoundBox() const { return m_sound; }
     QCheckBox *restoreLastPagesBox() const { return m_restoreLastPages; }
+    QSpinBox *liveHiddenPagesBox() const { return m_liveHiddenPages; }
+    QSpinBox *memoryBudgetBox() const { return m_memoryBudget; }
     QPushButton *clearCacheButton() const { return m_clearCache; }
     QPushButton *clearHistoryButton() const { return m_clearHistory; }
     QPushButton *clearTypedButton() const { return m_clearTyped; }
@@ -63,6 +69,8 @@ private:
     QLineEdit *m_proxy = nullptr;
     QCheckBox *m_sound = nullptr;
     QCheckBox *m_restoreLastPages = nullptr;
+    QSpinBox *m_liveHiddenPages = nullptr;
+    QSpinBox *m_memoryBudget = nullptr;
     QPushButton *m_clearCache = nullptr;
     QPushButton *m_clearHistory = nullptr;
     QPushButton *m_clearTyped = nullptr;

@@ -1,0 +1,148 @@
+#include "LastPictures.h"
+
+#include "Pages.h"
+#include "host/BrowserHost.h"
+#include "widgets/PagePicture.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QFutureWatcher>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+const QString kCoverName = QStringLiteral("LastPictureCover");
+constexpr int kQuality = 70;
+// How long a picture waits for the engine's first frame after the reload,
+// and for the reload itself, before it goes anyway.
+constexpr int kFrameWaitMs = 1000;
+constexpr int kLoadWaitMs = 15000;
+
+QByteArray compressed(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", kQuality))
+        return {};
+    return bytes;
+}
+} // namespace
+
+LastPictures::LastPictures(Pages &pages, QObject *parent)
+    : QObject(parent)
+    , m_pages(pages)
+{
+}
+
+LastPictures::~LastPictures() = default;
+
+void LastPictures::attach(TBrowserHost *engine)
+{
+    engine->installEventFilter(this);
+    // The page goes with its engine; a closed page's engine has been
+    // disconnected from everyone by then, its page has not.
+    connect(engine->page(), &QObject::destroyed, this, [this, engine] { forget(engine); });
+}
+
+QByteArray LastPictures::picture(const TBrowserHost *engine) const
+{
+    return m_pictures.value(engine);
+}
+
+PagePicture *LastPictures::cover(const TBrowserHost *engine) const
+{
+    return engine->findChild<PagePicture *>(kCoverName, Qt::FindDirectChildrenOnly);
+}
+
+bool LastPictures::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the page area's own switching, not the whole window being minimised.
+    if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && !event->spontaneous()) {
+        if (auto *engine = qobject_cast<TBrowserHost *>(watched)) {
+            if (event->type() == QEvent::Hide)
+                take(engine);
+            else
+                shown(engine);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LastPictures::take(TBrowserHost *engine)
+{
+    QWebEnginePage *page = engine->page();
+    // A page going back before its picture came off keeps the picture it
+    // has; a page being closed needs none.
+    if (m_pages.Closing() || !m_pages.PageOfEngine(engine) || cover(engine) ||
+        page->lifecycleState() != QWebEnginePage::LifecycleState::Active || page->url().isEmpty())
+        return;
+    // The engine's own widget still holds the last frame while its view is
+    // being hidden; the view itself no longer draws its children by then.
+    QWidget *drawing = engine->focusProxy() ? engine->focusProxy() : engine;
+    const QImage image = drawing->grab().toImage();
+    if (image.isNull())
+        return;
+    const quint64 number = ++m_taken;
+    m_latest[engine] = number;
+    auto *watcher = new QFutureWatcher<QByteArray>(this);
+    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, engine, number] {
+        watcher->deleteLater();
+        const QByteArray bytes = watcher->result();
+        if (m_latest.value(engine) != number)
+            return; // a newer picture, the page shown again, or gone
+        m_latest.remove(engine);
+        if (!bytes.isEmpty())
+            m_pictures.insert(engine, bytes);
+    });
+    watcher->setFuture(QtConcurrent::run(compressed, image));
+}
+
+void LastPictures::shown(TBrowserHost *engine)
+{
+    // The view is about to show; the engine has not yet been told, so a
+    // discarded page is still discarded here and reloads right after.
+    if (engine->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+        coverUntilPainted(engine);
+        return;
+    }
+    if (!cover(engine))
+        forget(engine);
+}
+
+void LastPictures::coverUntilPainted(TBrowserHost *engine)
+{
+    const QByteArray bytes = m_pictures.value(engine);
+    if (bytes.isEmpty() || cover(engine))
+        return;
+    auto *picture = new PagePicture(bytes, engine);
+    picture->setObjectName(kCoverName);
+    const auto done = [this, engine, picture] {
+        picture->setObjectName(QString());
+        picture->hide();
+        picture->deleteLater();
+        if (!engine->isHidden())
+            forget(engine);
+    };
+    // The reloaded page is on the screen once the engine's widget has drawn
+    // a frame after the load; a load that never ends does not leave an old
+    // picture over the page for good.
+    connect(
+        engine->page(), &QWebEnginePage::loadFinished, picture,
+        [engine, picture, done] {
+            if (auto *quick = qobject_cast<QQuickWidget *>(engine->focusProxy()))
+                connect(quick->quickWindow(), &QQuickWindow::afterRendering, picture, done,
+                        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            QTimer::singleShot(kFrameWaitMs, picture, done);
+        },
+        Qt::SingleShotConnection);
+    QTimer::singleShot(kLoadWaitMs, picture, done);
+}
+
+void LastPictures::forget(const QObject *engine)
+{
+    m_pictures.remove(engine);
+    m_latest.remove(engine);
+}

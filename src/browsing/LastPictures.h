@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class Pages;
+class PagePicture;
+class TBrowserHost;
+
+// The last picture of each hidden page, so that a page the engine discarded
+// to save memory does not come back as an empty area: when it is shown again
+// its picture lies over it until the reloaded page is on the screen.
+//
+// The picture is taken as the page is hidden, when its view still holds
+// what it showed (a few milliseconds), and kept as JPEG bytes, compressed on
+// another thread: a full-size image per tab would cost much of what
+// discarding saves. A page shown again while still loaded needs no picture;
+// its bytes are dropped then.
+class LastPictures : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LastPictures(Pages &pages, QObject *parent = nullptr);
+    ~LastPictures() override;
+
+    // Takes this page's pictures from now on.
+    void attach(TBrowserHost *engine);
+
+    // The compressed picture kept for a hidden page; empty while there is none
+    // (never hidden, shown again, or still being compressed).
+    QByteArray picture(const TBrowserHost *engine) const;
+    // The picture over a page coming back, while it is there.
+    PagePicture *cover(const TBrowserHost *engine) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void take(TBrowserHost *engine);
+    void shown(TBrowserHost *engine);
+    void coverUntilPainted(TBrowserHost *engine);
+    void forget(const QObject *engine);
+
+    Pages &m_pages;
+    QHash<const QObject *, QByteArray> m_pictures;
+    // Each page's latest picture being compressed, by number: an older one
+    // finishing late is not kept.
+    QHash<const QObject *, quint64> m_latest;
+    quint64 m_taken = 0;
+};

@@ -1,0 +1,329 @@
+#include "app/TabStrip.h"
+#include "browsing/IdlePages.h"
+#include "browsing/LastPictures.h"
+#include "browsing/Navigation.h"
+#include "browsing/PermissionRequests.h"
+#include "platform/UserStore.h"
+#include "support/BrowserWindowFixture.h"
+#include "support/EngineWaits.h"
+#include "support/ModalWatcher.h"
+#include "support/PageFolder.h"
+#include "support/TestEnvironment.h"
+#include "widgets/InternetOptionsDialog.h"
+#include "widgets/PagePicture.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QSpinBox>
+#include <QWebEngineHistory>
+
+using namespace Fixture;
+using State = QWebEnginePage::LifecycleState;
+
+namespace {
+
+constexpr int kIdleMs = 300;
+
+// A tall page with a counter that runs while the page does, a text field,
+// and a mark that a reload would lose.
+const QString kCounterBody = QStringLiteral(
+    "<div style='height:5000px'><input id='field'><p id='count'>0</p></div>"
+    "<script>window.mark = Math.random(); window.count = 0;"
+    "setInterval(function () { document.getElementById('count').textContent = ++window.count; }, 20);</script>");
+
+// Sound the engine hears: a tone that starts with the page.
+const QString kSoundBody =
+    QStringLiteral("<script>const c = new AudioContext(); const o = c.createOscillator(); const g = c.createGain();"
+                   "g.gain.value = 0.2; o.connect(g); g.connect(c.destination); o.start();</script>");
+
+// A muted video playing from a canvas: no sound for the engine to hear.
+const QString kVideoBody = QStringLiteral(
+    "<canvas id='c' width='64' height='64'></canvas><video id='v' muted autoplay></video>"
+    "<script>const c = document.getElementById('c'); const x = c.getContext('2d'); let n = 0;"
+    "setInterval(function () { x.fillStyle = (++n % 2) ? 'red' : 'blue'; x.fillRect(0, 0, 64, 64); }, 30);"
+    "const v = document.getElementById('v'); v.srcObject = c.captureStream(); v.play();</script>");
+
+const QByteArray kAskingPage = "<html><head><title>Asking</title></head><body>asks<script>"
+                               "Notification.requestPermission();</script></body></html>";
+
+IdlePages::Options quick(int liveHiddenPages)
+{
+    IdlePages::Options options;
+    options.liveHiddenPages = liveHiddenPages;
+    options.idleMs = kIdleMs;
+    return options;
+}
+
+State stateOf(TBrowserHost *engine)
+{
+    return engine->page()->lifecycleState();
+}
+
+void select(PageList &pages, int index)
+{
+    pages.SelectTab(index);
+    pages.ActivatePage();
+}
+
+// Opens a page on path in a new tab and waits for it.
+TBrowserHost *openPage(PageList &pages, const QString &path)
+{
+    pages.NewPage();
+    TBrowserHost *engine = pages.ActiveEngine();
+    [&] { QVERIFY(EngineWaits::loadAndWait(*engine, path)); }();
+    return engine;
+}
+
+} // namespace
+
+class TestIdlePages : public QObject
+{
+    Q_OBJECT
+
+    PageFolder m_files;
+
+private slots:
+    // Frozen, the page's timers stop; shown again, it goes on from where it
+    // was, not reloaded, with its field's text and scroll position.
+    void aFrozenPageComesBackAsItWas()
+    {
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *page = openPage(pages, m_files.write("counter.html", "Counter", kCounterBody));
+        const QVariant mark = EngineWaits::evaluate(*page, "window.mark");
+        // Filled in, not typed: typed input not yet sent would keep the page from freezing.
+        EngineWaits::evaluate(*page, "document.getElementById('field').value = 'filled'; window.scrollTo(0, 1200); 1");
+        QTRY_COMPARE(EngineWaits::evaluate(*page, "window.scrollY").toInt(), 1200);
+
+        openPage(pages, m_files.write("other.html", "Other"));
+        w->idlePages().setOptions(quick(4));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Frozen, 10000);
+        const int frozenAt = EngineWaits::evaluate(*page, "window.count").toInt();
+        QTest::qWait(200);
+        QCOMPARE(EngineWaits::evaluate(*page, "window.count").toInt(), frozenAt);
+        QVERIFY(!pages.PageAt(1)->Discarded);
+
+        select(pages, 1);
+        QCOMPARE(stateOf(page), State::Active);
+        QCOMPARE(EngineWaits::evaluate(*page, "window.mark"), mark);
+        QVERIFY(EngineWaits::evaluate(*page, "window.count").toInt() >= frozenAt);
+        QTRY_VERIFY(EngineWaits::evaluate(*page, "window.count").toInt() > frozenAt);
+        QCOMPARE(EngineWaits::evaluate(*page, "document.getElementById('field').value").toString(), QString("filled"));
+        QCOMPARE(EngineWaits::evaluate(*page, "window.scrollY").toInt(), 1200);
+    }
+
+    // Each thing that keeps a hidden page as it is, beside a page that has
+    // none: the other page is frozen, then discarded, this one neither.
+    void aPageInUseIsNeverFrozenNorDiscarded_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("asking");
+        QTest::addColumn<IdlePages::Keep>("kept");
+        QTest::newRow("sound") << kSoundBody << QString() << false << false << IdlePages::Keep::Sound;
+        QTest::newRow("muted video") << kVideoBody << QString() << false << false << IdlePages::Keep::Media;
+        QTest::newRow("typed input") << QStringLiteral("<form><input id='field'></form>") << "unsent" << false << false
+                                     << IdlePages::Keep::TypedInput;
+        QTest::newRow("dialog") << QString() << QString() << true << false << IdlePages::Keep::Dialog;
+        QTest::newRow("permission request")
+            << QString() << QString() << false << true << IdlePages::Keep::PermissionRequest;
+    }
+
+    void aPageInUseIsNeverFrozenNorDiscarded()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, typed);
+        QFETCH(bool, dialog);
+        QFETCH(bool, asking);
+        QFETCH(IdlePages::Keep, kept);
+
+        QHttpServer server;
+        server.route("/ask", [] { return QHttpServerResponse("text/html", kAskingPage); });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        QVERIFY(port);
+
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *plain = openPage(pages, m_files.write("plain.html", "Plain"));
+        TBrowserHost *busy = openPage(pages, asking ? QStringLiteral("http://127.0.0.1:%1/ask").arg(port)
+                                                    : m_files.write("busy.html", "Busy", body));
+        if (!typed.isEmpty()) {
+            EngineWaits::evaluate(*busy, "document.getElementById('field').focus(); 1");
+            QTest::keyClicks(busy->focusProxy(), typed);
+            QTRY_COMPARE(EngineWaits::evaluate(*busy, "document.getElementById('field').value").toString(), typed);
+        }
+        if (kept == IdlePages::Keep::Sound)
+            QTRY_VERIFY_WITH_TIMEOUT(busy->page()->recentlyAudible(), 10000);
+        openPage(pages, m_files.write("front.html", "Front"));
+        std::unique_ptr<QDialog> box;
+        if (dialog) {
+            box = std::make_unique<QDialog>(busy);
+            box->show();
+        }
+        if (asking)
+            QTRY_VERIFY(w->permissions().barFor(busy));
+
+        w->idlePages().setOptions(quick(4));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(plain), State::Frozen, 10000);
+        QTest::qWait(2 * kIdleMs);
+        QCOMPARE(stateOf(busy), State::Active);
+
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(plain), State::Discarded, 10000);
+        QTest::qWait(2 * kIdleMs);
+        QCOMPARE(stateOf(busy), State::Active);
+        const IdlePages::Keep now = w->idlePages().keptFor(busy);
+        QCOMPARE(now == IdlePages::Keep::None ? w->idlePages().lastAnswer(busy) : now, kept);
+
+        // Once the reason is gone, the page is let go like any other.
+        if (box) {
+            box.reset();
+            QTRY_COMPARE_WITH_TIMEOUT(stateOf(busy), State::Discarded, 10000);
+        }
+    }
+
+    // A discarded page keeps its tab, title and history; selected, it
+    // loads again where it was (scroll position and field included), its
+    // last picture over it meanwhile, and Back still goes back.
+    void aDiscardedPageReloadsWithItsHistory()
+    {
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *page = openPage(pages, m_files.write("first.html", "First"));
+        QVERIFY(EngineWaits::loadAndWait(*page, m_files.write("second.html", "Second", kCounterBody)));
+        EngineWaits::evaluate(*page, "document.getElementById('field').value = 'filled'; window.scrollTo(0, 900); 1");
+        QTRY_COMPARE(EngineWaits::evaluate(*page, "window.scrollY").toInt(), 900);
+        // The renderer hands a document's scroll position and fields to the
+        // back/forward list about a second after they change.
+        QTest::qWait(1500);
+        const QVariant mark = EngineWaits::evaluate(*page, "window.mark");
+
+        openPage(pages, m_files.write("front.html", "Front"));
+        QTRY_VERIFY(!w->lastPictures().picture(page).isEmpty());
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+        QVERIFY(pages.PageAt(1)->Discarded);
+        QCOMPARE(pages.PageAt(1)->Title, QString("Second"));
+        QVERIFY(w->tabStrip()->hint(1).startsWith("Second\n"));
+        QVERIFY(w->tabStrip()->hint(1).contains("reloads when selected"));
+        QVERIFY(w->tabStrip()->captionColor(true) != w->tabStrip()->captionColor(false));
+        QCOMPARE(w->tabStrip()->hint(2), QString("Front"));
+
+        QSignalSpy reloaded(page, &TWebBrowser::DownloadComplete);
+        select(pages, 1);
+        QVERIFY(w->lastPictures().cover(page));
+        QVERIFY(reloaded.wait(20000));
+        QTRY_VERIFY(!w->lastPictures().cover(page));
+        QVERIFY(!pages.PageAt(1)->Discarded);
+        QCOMPARE(page->LocationName(), QString("Second"));
+        QVERIFY(EngineWaits::evaluate(*page, "window.mark") != mark);
+        QTRY_COMPARE(EngineWaits::evaluate(*page, "window.scrollY").toInt(), 900);
+        QCOMPARE(EngineWaits::evaluate(*page, "document.getElementById('field').value").toString(), QString("filled"));
+        QVERIFY(pages.PageAt(1)->CanGoBack);
+        QSignalSpy back(page, &TWebBrowser::DownloadComplete);
+        w->navigation().Back();
+        QVERIFY(back.wait(20000));
+        QCOMPARE(page->LocationName(), QString("First"));
+    }
+
+    // Beyond the number kept loaded, the pages shown longest ago go first;
+    // the page in front never, even with none to be kept.
+    void theLeastRecentlyShownGoFirst()
+    {
+        auto w = window();
+        PageList &pages = w->pages();
+        QList<TBrowserHost *> engines{pages.ActiveEngine()};
+        QVERIFY(EngineWaits::loadAndWait(*engines[0], m_files.write("p0.html", "p0")));
+        for (int i = 1; i < 4; ++i)
+            engines << openPage(pages, m_files.write(QStringLiteral("p%1.html").arg(i), QStringLiteral("p%1").arg(i)));
+        // Shown last to first but page 1: page 3 has been hidden longest.
+        for (int i : {2, 1, 0}) {
+            select(pages, i);
+            QTest::qWait(50);
+        }
+        w->idlePages().setOptions(quick(1));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(engines[2]), State::Discarded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(engines[3]), State::Discarded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(engines[1]), State::Frozen, 10000);
+        QCOMPARE(stateOf(engines[0]), State::Active);
+
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(engines[1]), State::Discarded, 10000);
+        QTest::qWait(2 * kIdleMs);
+        QCOMPARE(stateOf(engines[0]), State::Active);
+    }
+
+    // Over the memory budget, idle pages go below the number too, the
+    // least recently shown first.
+    void overTheBudgetPagesGoBelowTheNumber()
+    {
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *first = pages.ActiveEngine();
+        TBrowserHost *older = openPage(pages, m_files.write("older.html", "Older"));
+        TBrowserHost *newer = openPage(pages, m_files.write("newer.html", "Newer"));
+        openPage(pages, m_files.write("front.html", "Front"));
+        QList<TBrowserHost *> order;
+        connect(&w->idlePages(), &IdlePages::pageDiscarded, this, [&order](TBrowserHost *e) { order << e; });
+        IdlePages::Options options = quick(4);
+        options.memoryBudget = 1; // a byte: always over
+        w->idlePages().setOptions(options);
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, 10000);
+        QCOMPARE(order, (QList<TBrowserHost *>{first, older, newer}));
+    }
+
+    // The number and the budget come from Internet Options through the
+    // store; what is no number there leaves the default.
+    void theLimitsComeFromTheStore()
+    {
+        UserStore store(
+            QDir::temp().filePath(QStringLiteral("idle-limits-%1.json").arg(QCoreApplication::applicationPid())));
+        QCOMPARE(IdlePages::optionsFromStore(store).liveHiddenPages, 4);
+        QCOMPARE(IdlePages::optionsFromStore(store).memoryBudget, 0);
+        store.writeString(StoreKeys::Main, StoreKeys::LiveHiddenPages, "7");
+        store.writeString(StoreKeys::Main, StoreKeys::MemoryBudget, "512");
+        QCOMPARE(IdlePages::optionsFromStore(store).liveHiddenPages, 7);
+        QCOMPARE(IdlePages::optionsFromStore(store).memoryBudget, 512LL * 1024 * 1024);
+        store.writeString(StoreKeys::Main, StoreKeys::LiveHiddenPages, "-3");
+        store.writeString(StoreKeys::Main, StoreKeys::MemoryBudget, "lots");
+        QCOMPARE(IdlePages::optionsFromStore(store).liveHiddenPages, 4);
+        QCOMPARE(IdlePages::optionsFromStore(store).memoryBudget, 0);
+        QFile::remove(store.filePath());
+    }
+
+    // Chosen in Internet Options, they hold at once and in the next window.
+    void theLimitsAreChosenInInternetOptions()
+    {
+        auto w = window();
+        ModalWatcher watcher;
+        watcher.setDialogHandler([](QWidget *modal) {
+            auto *dialog = qobject_cast<InternetOptionsDialog *>(modal);
+            if (!dialog)
+                return static_cast<QDialog *>(modal)->reject();
+            QCOMPARE(dialog->liveHiddenPagesBox()->value(), 4);
+            QCOMPARE(dialog->memoryBudgetBox()->text(), dialog->memoryBudgetBox()->specialValueText());
+            dialog->liveHiddenPagesBox()->setValue(2);
+            dialog->memoryBudgetBox()->setValue(1500);
+            dialog->accept();
+        });
+        w->menu().mniInternetOptions->trigger();
+        QCOMPARE(watcher.dialogCount(), 1);
+        QCOMPARE(w->idlePages().options().liveHiddenPages, 2);
+        QCOMPARE(w->idlePages().options().memoryBudget, 1500LL * 1024 * 1024);
+        QCOMPARE(w->idlePages().options().idleMs, 30000);
+        QCOMPARE(UserStore::user().readString(StoreKeys::Main, StoreKeys::LiveHiddenPages), QString("2"));
+
+        w.reset();
+        w = window();
+        QCOMPARE(w->idlePages().options().liveHiddenPages, 2);
+        QCOMPARE(w->idlePages().options().memoryBudget, 1500LL * 1024 * 1024);
+        UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::LiveHiddenPages);
+        UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::MemoryBudget);
+    }
+};
+
+TAVEX_TEST_MAIN(TestIdlePages)
+#include "tst_idlepages.moc"
