@@ -414,8 +414,6 @@ void PageCommands::showInternetOptions()
         const QString problem = DefaultBrowser::makeDefault(QCoreApplication::applicationFilePath());
         if (!problem.isEmpty())
             Messages::show(&dialog, QStringLiteral("Browser Tavex could not be made the default browser: ") + problem);
-        connect(&dialog, &InternetOptionsDialog::clearSitePermissionsRequested, &dialog,
-                [] { SitePermissions(UserStore::user()).forgetAll(); });
         dialog.showDefaultBrowser(DefaultBrowser::isDefault());
     });
     if (dialog.exec() != QDialog::Accepted)

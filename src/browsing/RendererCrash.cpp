@@ -44,7 +44,9 @@ void RendererCrash::attach(TBrowserHost *engine)
             });
     connect(engine, &TWebBrowser::BeforeNavigate2, this,
             [this, engine](TWebBrowser *, const QString &url) { navigating(engine, QUrl(url)); });
-    connect(engine, &QObject::destroyed, this, [this, engine] { m_crashes.remove(engine); });
+    // The page goes with its engine; the engine's own signals are cut when
+    // its page closes.
+    connect(engine->page(), &QObject::destroyed, this, [this, engine] { m_crashes.remove(engine); });
 }
 
 void RendererCrash::crashed(TBrowserHost *engine, QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
