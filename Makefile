@@ -1,13 +1,14 @@
 # make run   - install what is missing, build, start the browser
 # make test  - install what is missing, build, run the whole test suite
 # make bench - build and run the benchmarks
+# make bench-memory - memory with many pages and over open/close rounds (about 8 minutes)
 # make install PREFIX=/usr/local (DESTDIR=... for a staged install)
 
 BUILD ?= build
 PREFIX ?= /usr/local
 export QTWEBENGINE_DISABLE_SANDBOX := $(if $(filter 0,$(shell id -u)),1,$(QTWEBENGINE_DISABLE_SANDBOX))
 
-.PHONY: all deps build run test bench clean fuzz check-asan install screenshot
+.PHONY: all deps build run test bench bench-memory clean fuzz check-asan install screenshot
 
 all: build
 
@@ -35,6 +36,9 @@ bench: build
 	@bench/run-events.sh $(BUILD)
 	@bench/startup/run.sh $(BUILD)
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench-session
+
+bench-memory: build
+	@bench/memory/run.sh $(BUILD)
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

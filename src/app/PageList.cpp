@@ -287,8 +287,10 @@ bool PageList::ClosePage(int index)
         std::unique_ptr<TMyBrowser> page = std::move(m_pages[size_t(index)]);
         m_pages.erase(m_pages.begin() + index);
         TBrowserHost *engine = page->Engine;
-        engine->disconnect(this);
-        engine->disconnect();
+        // Its events no longer reach the window; blocked, not disconnected,
+        // so that whoever keeps something per page still hears it go
+        // (destroyed is sent regardless).
+        engine->blockSignals(true);
         m_controls.pageArea->removeWidget(engine);
         engine->hide();
         // The heap the page held goes back to the system once it is gone.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace Fixture;
@@ -84,6 +85,28 @@ private slots:
         for (int i = 0; i < pages.PageCount(); ++i)
             QCOMPARE(pages.PageEngine(i)->Tag(), i);
         QCOMPARE(pageItems(*w).size(), 3);
+    }
+
+    void aClosedPageGoesAndItsWatchersHearIt()
+    {
+        // Whoever keeps something per page (a crash count, the address a
+        // certificate is checked against) lets go of it when the engine goes.
+        auto w = window();
+        PageList &pages = w->pages();
+        titledPages(*w, 3);
+        const QString file = m_files.write("closed.html", "Closed");
+        pages.SelectTab(1);
+        pages.ActivatePage();
+        w->files().OpenAddress(file);
+        QPointer<TBrowserHost> closed = pages.PageEngine(1);
+        QVERIFY(loaded(closed));
+        bool heard = false;
+        connect(closed, &QObject::destroyed, this, [&heard] { heard = true; });
+
+        QVERIFY(pages.ClosePage(1));
+        QTRY_VERIFY(!closed);
+        QVERIFY(heard);
+        QCOMPARE(w->windowTitle(), QString("p0 - Browser Tavex"));
     }
 
     void closeAllSparesHiddenPages()
