@@ -13,14 +13,16 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 using State = QWebEnginePage::LifecycleState;
 
 // A page that has not answered by then (busy, or its renderer hung) is asked again.
 constexpr qint64 kAnswerPatienceMs = 5000;
-constexpr int kLongestRoundMs = 10000;
-constexpr int kShortestRoundMs = 20;
+// A page kept for a while (playing, a dialog, typed input) is looked at again
+// this often, and so is the memory while there is a budget.
+constexpr qint64 kRecheckMs = 10000;
 constexpr int kMostLiveHiddenPages = 1000;
 
 bool hasOpenDialog(const TBrowserHost *engine)
@@ -44,6 +46,7 @@ IdlePages::IdlePages(Pages &pages, PermissionRequests *permissions, const Option
     , m_permissions(permissions)
 {
     m_clock.start();
+    m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &IdlePages::round);
     setOptions(options);
 }
@@ -54,10 +57,9 @@ void IdlePages::setOptions(const Options &options)
     m_options.liveHiddenPages = std::clamp(options.liveHiddenPages, 0, kMostLiveHiddenPages);
     m_options.idleMs = std::max(0, options.idleMs);
     m_options.memoryBudget = std::max<qint64>(0, options.memoryBudget);
-    // A page is looked at within a third of the delay after it became idle.
-    m_timer.setInterval(std::clamp(m_options.idleMs / 3, kShortestRoundMs, kLongestRoundMs));
     m_timer.stop();
-    schedule();
+    if (!m_entries.isEmpty())
+        scheduleIn(0);
 }
 
 IdlePages::Options IdlePages::optionsFromStore(const UserStore &store, Options options)
@@ -77,6 +79,7 @@ void IdlePages::attach(TBrowserHost *engine)
     QWebEnginePage *page = engine->page();
     PageActivityProbe::install(page);
     m_entries.insert(engine, Entry{m_clock.elapsed()});
+    scheduleIn(m_options.idleMs); // a page opened behind the others is hidden from the start
     connect(page, &QWebEnginePage::visibleChanged, this, [this, engine](bool visible) {
         if (!visible)
             hidden(engine);
@@ -86,7 +89,6 @@ void IdlePages::attach(TBrowserHost *engine)
     // The page goes with its engine; a closed page's engine has been
     // disconnected from everyone by then, its page has not.
     connect(page, &QObject::destroyed, this, [this, engine] { m_entries.remove(engine); });
-    schedule();
 }
 
 void IdlePages::hidden(TBrowserHost *engine)
@@ -96,7 +98,7 @@ void IdlePages::hidden(TBrowserHost *engine)
         return;
     entry->hiddenAt = m_clock.elapsed();
     entry->answer = Keep::None;
-    schedule();
+    scheduleIn(m_options.idleMs);
 }
 
 void IdlePages::stateChanged(TBrowserHost *engine, State state)
@@ -142,10 +144,11 @@ IdlePages::Keep IdlePages::lastAnswer(const TBrowserHost *engine) const
     return m_entries.value(engine).answer;
 }
 
-void IdlePages::schedule()
+void IdlePages::scheduleIn(qint64 ms)
 {
-    if (!m_timer.isActive() && !m_entries.isEmpty())
-        m_timer.start();
+    ms = std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max());
+    if (!m_timer.isActive() || m_timer.remainingTime() > ms)
+        m_timer.start(int(ms));
 }
 
 void IdlePages::round()
@@ -167,19 +170,29 @@ void IdlePages::round()
         live.push_back({engine, entry->hiddenAt});
     }
     // Nothing to look after until a page is hidden again.
-    if (live.empty()) {
-        m_timer.stop();
+    if (live.empty())
         return;
-    }
     std::stable_sort(live.begin(), live.end(),
                      [](const Hidden &a, const Hidden &b) { return a.hiddenAt < b.hiddenAt; });
 
     const qint64 now = m_clock.elapsed();
     int loaded = int(live.size());
     bool budgetAsked = false;
+    // The next round comes when the next page has been idle long enough, or
+    // when one kept for now should be looked at again; none while every
+    // hidden page is where it should be.
+    qint64 next = m_options.memoryBudget > 0 ? kRecheckMs : -1;
+    const auto roundIn = [&next](qint64 ms) { next = next < 0 ? ms : std::min(next, ms); };
     for (const Hidden &page : live) {
-        if (now - page.hiddenAt < m_options.idleMs || keptFor(page.engine) != Keep::None)
+        const qint64 idleFor = now - page.hiddenAt;
+        if (idleFor < m_options.idleMs) {
+            roundIn(m_options.idleMs - idleFor);
             continue;
+        }
+        if (keptFor(page.engine) != Keep::None) {
+            roundIn(kRecheckMs);
+            continue;
+        }
         bool discard = loaded > m_options.liveHiddenPages;
         // Over the budget, one page at a time: what a discard gives back
         // shows only once the engine has let go.
@@ -192,8 +205,15 @@ void IdlePages::round()
             change(page.engine, Change::Discard);
         } else if (page.engine->page()->lifecycleState() == State::Active) {
             change(page.engine, Change::Freeze);
+        } else {
+            continue;
         }
+        // Asked first: a page that says it is in use, or does not answer,
+        // is looked at again.
+        roundIn(kRecheckMs);
     }
+    if (next >= 0)
+        scheduleIn(next);
 }
 
 bool IdlePages::overBudget() const

@@ -92,7 +92,7 @@ private:
     void hidden(TBrowserHost *engine);
     void stateChanged(TBrowserHost *engine, QWebEnginePage::LifecycleState state);
     void round();
-    void schedule();
+    void scheduleIn(qint64 ms);
     void change(TBrowserHost *engine, Change change);
     void apply(TBrowserHost *engine, Change change);
     bool overBudget() const;
