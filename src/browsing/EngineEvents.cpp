@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QWebEnginePage>
 
 namespace {
 TBrowserHost *hostOf(TWebBrowser *sender)
@@ -71,7 +72,8 @@ void EngineEvents::TitleChange(TWebBrowser *sender, const QString &text)
 {
     m_trace.append(QStringLiteral("TitleChange: ") + text);
     TMyBrowser *page = m_pages.PageOfEngine(hostOf(sender));
-    if (!page)
+    // An unloaded page shows no document; its tab keeps the title it had.
+    if (!page || sender->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded)
         return;
     page->Title = text;
     m_pages.RebuildTabs();

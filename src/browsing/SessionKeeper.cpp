@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QLockFile>
 #include <QPushButton>
+#include <QWebEnginePage>
 
 SessionKeeper::SessionKeeper(Pages &pages, NoticeArea *notices, QObject *parent)
     : QObject(parent)
@@ -106,6 +107,12 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
     if (!openAfter())
         m_pages.SelectTab(active);
     m_pages.ActivatePage();
+    // Only the page in front loads now; the others wait unloaded, as idle
+    // pages do, until they are first selected. A long session would
+    // otherwise start every page's renderer at once.
+    for (const QPointer<TBrowserHost> &engine : std::as_const(m_restored))
+        if (engine && engine != m_pages.ActiveEngine())
+            engine->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     return true;
 }
 

@@ -162,11 +162,21 @@ private slots:
         auto w = window();
         QTRY_COMPARE_WITH_TIMEOUT(describe(w->pages()), m_crashed, 20000);
         QCOMPARE(w->addressBox()->currentText(), url(m_files.root(), "d.html"));
+        // Only the page in front loads; the others wait unloaded until selected.
+        using State = QWebEnginePage::LifecycleState;
+        QCOMPARE(w->pages().PageEngine(1)->page()->lifecycleState(), State::Active);
+        for (int i : {0, 2}) {
+            QCOMPARE(w->pages().PageEngine(i)->page()->lifecycleState(), State::Discarded);
+            QVERIFY(w->pages().PageAt(i)->Discarded);
+        }
         // Back and Forward follow a restored list as they follow any page's.
         QVERIFY(!w->toolBar().tbBack->isEnabled());
         w->pages().SelectTab(0);
         w->pages().ActivatePage();
         QTRY_VERIFY(w->toolBar().tbBack->isEnabled() && w->toolBar().tbForward->isEnabled());
+        QCOMPARE(w->pages().PageEngine(0)->page()->lifecycleState(), State::Active);
+        QTRY_COMPARE(EngineWaits::evaluate(*w->pages().PageEngine(0), "document.title").toString(),
+                     QStringLiteral("PAGE B"));
         w->pages().SelectTab(1);
         w->pages().ActivatePage();
         QVERIFY2(noticeText(*w).contains("did not close normally"), qPrintable(noticeText(*w)));
