@@ -45,6 +45,12 @@ void LastPictures::attach(TBrowserHost *engine)
     // The page goes with its engine; a closed page's engine has been
     // disconnected from everyone by then, its page has not.
     connect(engine->page(), &QObject::destroyed, this, [this, engine] { forget(engine); });
+    // A hidden page that goes somewhere else (a script, a refresh) no longer
+    // looks like its picture; better no picture than another page's.
+    connect(engine->page(), &QWebEnginePage::loadStarted, this, [this, engine] {
+        if (engine->isHidden() && !cover(engine))
+            forget(engine);
+    });
 }
 
 QByteArray LastPictures::picture(const TBrowserHost *engine) const
@@ -78,6 +84,9 @@ void LastPictures::take(TBrowserHost *engine)
     // has; a page being closed needs none.
     if (m_pages.Closing() || !m_pages.PageOfEngine(engine) || cover(engine) ||
         page->lifecycleState() != QWebEnginePage::LifecycleState::Active || page->url().isEmpty())
+        return;
+    // Half a page, soon replaced by the one being loaded.
+    if (engine->Busy())
         return;
     // The engine's own widget still holds the last frame while its view is
     // being hidden; the view itself no longer draws its children by then.

@@ -17,7 +17,8 @@ class TBrowserHost;
 // what it showed (a few milliseconds), and kept as JPEG bytes, compressed on
 // another thread: a full-size image per tab would cost much of what
 // discarding saves. A page shown again while still loaded needs no picture;
-// its bytes are dropped then.
+// its bytes are dropped then. A page hidden while loading gets none, and a
+// hidden page that starts loading something else loses its own.
 class LastPictures : public QObject
 {
     Q_OBJECT

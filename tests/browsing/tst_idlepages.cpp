@@ -17,6 +17,9 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebEngineHistory>
 
 using namespace Fixture;
@@ -227,6 +230,58 @@ private slots:
         w->navigation().Back();
         QVERIFY(back.wait(20000));
         QCOMPARE(page->LocationName(), QString("First"));
+    }
+
+    // A picture is of the document the page comes back to: a page that went
+    // elsewhere while hidden, or was hidden halfway through a load, comes
+    // back without the old document's picture over the new one.
+    void aDiscardedPageComesBackWithoutAnotherDocumentsPicture_data()
+    {
+        QTest::addColumn<bool>("hiddenWhileLoading");
+        QTest::newRow("went elsewhere while hidden") << false;
+        QTest::newRow("hidden while loading") << true;
+    }
+
+    void aDiscardedPageComesBackWithoutAnotherDocumentsPicture()
+    {
+        QFETCH(bool, hiddenWhileLoading);
+        // Answers each request with the page "Later", a second late.
+        QTcpServer slow;
+        QVERIFY(slow.listen(QHostAddress::LocalHost));
+        connect(&slow, &QTcpServer::newConnection, &slow, [&slow] {
+            QTcpSocket *socket = slow.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                QTimer::singleShot(1000, socket, [socket] {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                                  "<title>Later</title><p>later</p>");
+                    socket->disconnectFromHost();
+                });
+            });
+        });
+        const QString later = QStringLiteral("http://127.0.0.1:%1/later").arg(slow.serverPort());
+
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *page = nullptr;
+        if (hiddenWhileLoading) {
+            page = openPage(pages, m_files.write("before.html", "Before"));
+            page->Navigate(later);
+            QTRY_VERIFY(page->Busy());
+        } else {
+            m_files.write("later.html", "Later");
+            page = openPage(pages, m_files.write("leaving.html", "Leaving",
+                                                 "<script>setTimeout(function () { location.href = 'later.html'; }, "
+                                                 "500);</script>"));
+        }
+        openPage(pages, m_files.write("front.html", "Front"));
+        QTRY_COMPARE_WITH_TIMEOUT(pages.PageAt(1)->Title, QString("Later"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->Busy(), 10000);
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+        QVERIFY(w->lastPictures().picture(page).isEmpty());
+        select(pages, 1);
+        QVERIFY(!w->lastPictures().cover(page));
     }
 
     // Beyond the number kept loaded, the pages shown longest ago go first;
