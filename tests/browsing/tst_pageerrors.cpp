@@ -202,7 +202,7 @@ private slots:
         button(certificateCover(engine), "Go Back")->click();
         QTRY_COMPARE_WITH_TIMEOUT(engine->LocationName(), QString("Before"), 20000);
         QTRY_VERIFY(!certificateCover(engine));
-        QCOMPARE(w->tabStrip()->tabText(0).trimmed(), QString("Before"));
+        QTRY_COMPARE(w->tabStrip()->tabText(0).trimmed(), QString("Before"));
         QCOMPARE(server.pageRequests(), 0);
     }
 
