@@ -1,12 +1,12 @@
 #include "PageCover.h"
 
+#include "OverViewKeeper.h"
+
 #include <QApplication>
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 PageCover::PageCover(const QString &heading, const QString &text, QWidget *view)
@@ -44,8 +44,7 @@ PageCover::PageCover(const QString &heading, const QString &text, QWidget *view)
     page->addLayout(centred, 4);
     page->addStretch(1);
 
-    view->installEventFilter(this);
-    fitView();
+    new OverViewKeeper(this);
     show();
 }
 
@@ -69,25 +68,6 @@ QPushButton *PageCover::addButton(const QString &text)
     auto *button = new QPushButton(text, this);
     m_buttons->insertWidget(m_buttons->count() - 1, button);
     return button;
-}
-
-void PageCover::fitView()
-{
-    setGeometry(parentWidget()->rect());
-    raise();
-}
-
-bool PageCover::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize)
-            fitView();
-        // The engine puts a new widget of its own into the view whenever a
-        // renderer starts drawing for it: the cover stays on top.
-        else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
-            QTimer::singleShot(0, this, [this] { raise(); });
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void PageCover::hideEvent(QHideEvent *event)

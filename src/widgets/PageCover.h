@@ -27,13 +27,10 @@ public:
     QPushButton *addButton(const QString &text);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // The keyboard goes back to the page, not on to the next control.
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void fitView();
-
     QLabel *m_heading = nullptr;
     QLabel *m_text = nullptr;
     QHBoxLayout *m_buttons = nullptr;

@@ -1,36 +1,16 @@
 #include "PagePicture.h"
 
-#include <QEvent>
+#include "OverViewKeeper.h"
+
 #include <QPainter>
-#include <QTimer>
 
 PagePicture::PagePicture(const QByteArray &jpeg, QWidget *view)
     : QWidget(view)
     , m_jpeg(jpeg)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    view->installEventFilter(this);
-    fitView();
+    new OverViewKeeper(this);
     show();
-}
-
-void PagePicture::fitView()
-{
-    setGeometry(parentWidget()->rect());
-    raise();
-}
-
-bool PagePicture::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize)
-            fitView();
-        // The engine adds a widget of its own when the new renderer starts
-        // drawing: the picture stays on top of it.
-        else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
-            QTimer::singleShot(0, this, [this] { raise(); });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PagePicture::paintEvent(QPaintEvent *)

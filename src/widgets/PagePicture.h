@@ -19,12 +19,9 @@ public:
     PagePicture(const QByteArray &jpeg, QWidget *view);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void fitView();
-
     QByteArray m_jpeg;
     QImage m_picture;
 };
