@@ -193,6 +193,13 @@ void IdlePages::round()
             roundIn(kRecheckMs);
             continue;
         }
+        // A page that said a moment ago it is in use (typed input, media)
+        // is passed over, so the next one goes in its place.
+        const Entry &entry = m_entries[page.engine];
+        if (entry.answer != Keep::None && now - entry.askedAt < kRecheckMs) {
+            roundIn(kRecheckMs - (now - entry.askedAt));
+            continue;
+        }
         bool discard = loaded > m_options.liveHiddenPages;
         // Over the budget, one page at a time: what a discard gives back
         // shows only once the engine has let go.
@@ -245,6 +252,9 @@ void IdlePages::change(TBrowserHost *engine, Change change)
                 return;
             entry->asking = false;
             entry->answer = activity.mediaPlaying ? Keep::Media : activity.typedUnsent ? Keep::TypedInput : Keep::None;
+            // The page that was to go stays: another one goes now instead.
+            if (entry->answer != Keep::None && change == Change::Discard)
+                scheduleIn(0);
             // Shown again, or something else came up, while it answered.
             if (entry->answer == Keep::None && entry->hiddenAt == hiddenAt && keptFor(engine) == Keep::None)
                 apply(engine, change);

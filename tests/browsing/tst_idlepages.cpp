@@ -188,6 +188,41 @@ private slots:
         }
     }
 
+    // A page in use that was shown longest ago does not hold back the
+    // others: the next ones go in its place, by the number and by the budget.
+    void aPageInUseDoesNotHoldBackTheOthers_data()
+    {
+        QTest::addColumn<int>("liveHiddenPages");
+        QTest::addColumn<qint64>("memoryBudget");
+        QTest::newRow("over the number") << 1 << qint64(0);
+        QTest::newRow("over the budget") << 10 << qint64(1); // a byte: always over
+    }
+
+    void aPageInUseDoesNotHoldBackTheOthers()
+    {
+        QFETCH(int, liveHiddenPages);
+        QFETCH(qint64, memoryBudget);
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *first = pages.ActiveEngine();
+        TBrowserHost *typing =
+            openPage(pages, m_files.write("typing.html", "Typing", "<form><input id='field'></form>"));
+        EngineWaits::evaluate(*typing, "document.getElementById('field').focus(); 1");
+        QTest::keyClicks(typing->focusProxy(), "unsent");
+        QTRY_COMPARE(EngineWaits::evaluate(*typing, "document.getElementById('field').value").toString(),
+                     QStringLiteral("unsent"));
+        TBrowserHost *a = openPage(pages, m_files.write("a.html", "A"));
+        TBrowserHost *b = openPage(pages, m_files.write("b.html", "B"));
+        openPage(pages, m_files.write("front.html", "Front"));
+        IdlePages::Options options = quick(liveHiddenPages);
+        options.memoryBudget = memoryBudget;
+        w->idlePages().setOptions(options);
+        for (TBrowserHost *other : {first, a, b})
+            QTRY_COMPARE_WITH_TIMEOUT(stateOf(other), State::Discarded, 10000);
+        QCOMPARE(stateOf(typing), State::Active);
+        QCOMPARE(w->idlePages().lastAnswer(typing), IdlePages::Keep::TypedInput);
+    }
+
     // A discarded page keeps its tab, title and history; selected, it
     // loads again where it was (scroll position and field included), its
     // last picture over it meanwhile, and Back still goes back.
