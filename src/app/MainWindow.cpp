@@ -182,7 +182,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     keys.newPage = [this] { m_pages->NewPage(); };
     keys.newFromClipboard = [this] { m_navigation->NewFromClipboard(); };
     m_keyboard = new KeyboardRouter(this, *m_pages, m_trace, keys, this);
-    WindowModes::Controls modeControls{this, &m_menu, &m_toolBar, m_status, m_urls, m_btnGo, &m_icons};
+    WindowModes::Controls modeControls{this, &m_menu, &m_toolBar, m_status, m_urls, m_btnGo, &m_icons, m_pageArea};
     m_modes = new WindowModes(modeControls, m_state, *m_pages, this);
     Settings::Controls settingsControls{this, &m_menu, m_modes, m_recent, m_navigation, m_files};
     m_settings = new Settings(settingsControls, m_state, this);

@@ -57,6 +57,10 @@ WindowModes::WindowModes(const Controls &controls, WindowState &state, PageList 
         });
     }
     window->installEventFilter(this);
+    // The page area also changes size without the window: a notice above
+    // it, the history panel beside it.
+    if (m_controls.pageArea)
+        m_controls.pageArea->installEventFilter(this);
 }
 
 QRect WindowModes::workArea() const
@@ -214,6 +218,8 @@ bool WindowModes::eventFilter(QObject *watched, QEvent *event)
                 window, [window] { window->setWindowState(window->windowState() | Qt::WindowFullScreen); },
                 Qt::QueuedConnection);
     }
+    if (watched == m_controls.pageArea && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &WindowModes::FormResize, Qt::QueuedConnection);
     if (watched == m_controls.window && event->type() == QEvent::Resize) {
         FormResize();
         // Once the layouts have followed, the page's own size is known too.

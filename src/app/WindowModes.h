@@ -34,6 +34,7 @@ public:
         QComboBox *addressBox = nullptr;
         QPushButton *goButton = nullptr;
         const IconLists *icons = nullptr;
+        QWidget *pageArea = nullptr; // the status bar shows its size
     };
 
     WindowModes(const Controls &controls, WindowState &state, PageList &pages, QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 #include "app/WindowModes.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/TestEnvironment.h"
+#include "widgets/NoticeBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -97,6 +98,27 @@ private slots:
         QTRY_COMPARE(w->addressBox()->width(), 268);
         const QSize page = w->pages().ActiveEngine()->size();
         QCOMPARE(w->statusPanels()->text(3), QString("%1x%2").arg(page.width()).arg(page.height()));
+    }
+
+    // The page's size follows the page area, which a notice above it
+    // shortens without the window changing.
+    void pageSizeFollowsANotice()
+    {
+        auto w = window();
+        w->show();
+        const auto shown = [&w] {
+            const QSize page = w->pages().ActiveEngine()->size();
+            return QString("%1x%2").arg(page.width()).arg(page.height());
+        };
+        QTRY_COMPARE(w->statusPanels()->text(3), shown());
+        const QString before = shown();
+        QPointer<NoticeBar> bar = new NoticeBar(QStringLiteral("A notice"));
+        w->notices()->add(bar);
+        QTRY_VERIFY(shown() != before);
+        QTRY_COMPARE(w->statusPanels()->text(3), shown());
+        delete bar;
+        QTRY_COMPARE(shown(), before);
+        QTRY_COMPARE(w->statusPanels()->text(3), before);
     }
 };
 
