@@ -13,3 +13,10 @@ start_virtual_desktop() {
         sleep 0.05
     done
 }
+
+# For the benches: a desktop of their own unless one is given in DISPLAY,
+# and the engine's sandbox off when run as root (it refuses to start there).
+use_desktop() {
+    [ -n "${DISPLAY:-}" ] || start_virtual_desktop "$1"
+    if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+}

@@ -40,11 +40,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    . "$(dirname "$0")/../../scripts/virtual-desktop.sh"
-    start_virtual_desktop 1024x768
-fi
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$(dirname "$0")/../../scripts/virtual-desktop.sh"
+use_desktop 1024x768
 
 # The pages: a picture they share, and per page a text, a table and a script
 # that fills part of the table and keeps a clock running.

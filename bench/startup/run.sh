@@ -27,11 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    . "$(dirname "$0")/../../scripts/virtual-desktop.sh"
-    start_virtual_desktop 1400x900
-fi
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$(dirname "$0")/../../scripts/virtual-desktop.sh"
+use_desktop 1400x900
 
 pages=()
 for i in $(seq 0 9); do

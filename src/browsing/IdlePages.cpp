@@ -23,7 +23,6 @@ constexpr qint64 kAnswerPatienceMs = 5000;
 // A page kept for a while (playing, a dialog, typed input) is looked at again
 // this often, and so is the memory while there is a budget.
 constexpr qint64 kRecheckMs = 10000;
-constexpr int kMostLiveHiddenPages = 1000;
 
 bool hasOpenDialog(const TBrowserHost *engine)
 {
@@ -54,7 +53,7 @@ IdlePages::IdlePages(Pages &pages, PermissionRequests *permissions, const Option
 void IdlePages::setOptions(const Options &options)
 {
     m_options = options;
-    m_options.liveHiddenPages = std::clamp(options.liveHiddenPages, 0, kMostLiveHiddenPages);
+    m_options.liveHiddenPages = std::clamp(options.liveHiddenPages, 0, StoreKeys::MostLiveHiddenPages);
     m_options.idleMs = std::max(0, options.idleMs);
     m_options.memoryBudget = std::max<qint64>(0, options.memoryBudget);
     m_timer.stop();
@@ -67,7 +66,7 @@ IdlePages::Options IdlePages::optionsFromStore(const UserStore &store, Options o
     bool ok = false;
     const int live = store.readString(StoreKeys::Main, StoreKeys::LiveHiddenPages).trimmed().toInt(&ok);
     if (ok && live >= 0)
-        options.liveHiddenPages = std::min(live, kMostLiveHiddenPages);
+        options.liveHiddenPages = std::min(live, StoreKeys::MostLiveHiddenPages);
     const qint64 mib = store.readString(StoreKeys::Main, StoreKeys::MemoryBudget).trimmed().toLongLong(&ok);
     if (ok && mib >= 0 && mib <= StoreKeys::MostMemoryBudgetMiB)
         options.memoryBudget = mib * 1024 * 1024;

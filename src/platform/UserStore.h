@@ -83,7 +83,9 @@ inline const QString RestorePagesAtStart = QStringLiteral("Restore Last Pages");
 // hold before idle hidden pages are discarded even below that number.
 inline const QString LiveHiddenPages = QStringLiteral("Live Hidden Pages");
 inline const QString MemoryBudget = QStringLiteral("Memory Budget");
-constexpr qint64 MostMemoryBudgetMiB = 1024 * 1024;
+// The largest values either may take.
+constexpr int MostLiveHiddenPages = 1000;
+constexpr int MostMemoryBudgetMiB = 1024 * 1024; // a terabyte
 inline const QString Engine = QStringLiteral("Browser Tavex/Engine");
 inline const QString EngineVersion = QStringLiteral("Version");
 inline const QString TypedUrls = QStringLiteral("Browser Tavex/TypedURLs");

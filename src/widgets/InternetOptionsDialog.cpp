@@ -1,6 +1,7 @@
 #include "InternetOptionsDialog.h"
 
 #include "platform/Messages.h"
+#include "platform/UserStore.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -12,11 +13,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kMostLiveHiddenPages = 1000;
-constexpr int kMostMemoryBudgetMiB = 1024 * 1024; // a terabyte
-} // namespace
 
 InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *parent)
     : QDialog(parent)
@@ -36,11 +32,11 @@ InternetOptionsDialog::InternetOptionsDialog(const Values &values, QWidget *pare
     m_proxy->setPlaceholderText(tr("host:port, empty for a direct connection"));
     m_sound->setChecked(values.navigatingSound);
     m_restoreLastPages->setChecked(values.restoreLastPages);
-    m_liveHiddenPages->setRange(0, kMostLiveHiddenPages);
+    m_liveHiddenPages->setRange(0, StoreKeys::MostLiveHiddenPages);
     m_liveHiddenPages->setValue(values.liveHiddenPages);
     m_liveHiddenPages->setToolTip(tr("Hidden pages beyond this number are unloaded, least recently shown first, "
                                      "once they have been hidden for a while; they reload when selected"));
-    m_memoryBudget->setRange(0, kMostMemoryBudgetMiB);
+    m_memoryBudget->setRange(0, StoreKeys::MostMemoryBudgetMiB);
     m_memoryBudget->setSingleStep(64);
     m_memoryBudget->setSuffix(tr(" MiB"));
     m_memoryBudget->setSpecialValueText(tr("No limit"));
