@@ -12,7 +12,7 @@ packages=(
     "$@"
     cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
-    libqt6sql6-sqlite libgl-dev libjpeg62-turbo-dev libjpeg-turbo-progs hyperfine
+    libqt6sql6-sqlite libgl-dev libxcb1-dev libjpeg62-turbo-dev libjpeg-turbo-progs hyperfine
     xvfb xauth xdotool x11-utils openbox libbenchmark-dev
     poppler-utils openssl
     libqt6svg6 breeze-icon-theme

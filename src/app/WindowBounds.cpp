@@ -1,5 +1,7 @@
 #include "WindowBounds.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +27,18 @@ QMargins WindowBounds::frame() const
     if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
         return {};
     return margins;
+}
+
+QMargins WindowBounds::frameToCome()
+{
+    if (m_window->isVisible())
+        return {};
+    // Asked once for each native window; a new one may be framed otherwise.
+    if (!m_frameToCome || m_frameToComeFor != m_window->internalWinId()) {
+        m_frameToCome = WindowFrame::expected(m_window).value_or(QMargins());
+        m_frameToComeFor = m_window->internalWinId();
+    }
+    return *m_frameToCome;
 }
 
 QRect WindowBounds::bounds() const
@@ -57,7 +71,11 @@ void WindowBounds::setBounds(const QRect &outer)
 
 void WindowBounds::apply(const QRect &outer)
 {
-    const QMargins margins = frame();
+    QMargins margins = frame();
+    // Sized for its frame before it is shown, the window is not resized
+    // (and its pages laid out again) once it is framed.
+    if (margins.isNull())
+        margins = frameToCome();
     if (margins.isNull()) {
         // Before the native window exists this places its frame, once it
         // has one, at the given corner.
@@ -97,7 +115,8 @@ void WindowBounds::fitPending()
     // Also undoes the toolkit's own fitting of a new window into the screen.
     const QRect outer = *m_pending;
     m_pending.reset();
-    apply(outer);
+    if (bounds() != outer)
+        apply(outer);
 }
 
 bool WindowBounds::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QtGui/qwindowdefs.h>
 
 #include <optional>
 
@@ -14,8 +15,9 @@ class QWindow;
 // The window's bounds as the settings file, the styles and full screen keep
 // them: the outer rectangle, frame included, so a window placed at the work
 // area's corner keeps its title bar on the screen. The frame's size is known
-// only once the window manager has framed the window; bounds set before that
-// are fitted again when the window is first shown on the screen.
+// for sure only once the window manager has framed the window: before the
+// window is shown the manager is asked which frame it will draw, and bounds
+// set before that are fitted again when the window is on the screen.
 class WindowBounds : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,8 @@ private:
     static constexpr int kFrameWaits = 10;
 
     QMargins frame() const;
+    // The frame the window manager says it will draw, while the window is not shown.
+    QMargins frameToCome();
     void apply(const QRect &outer);
     void fitPending();
     void frameWaitOver();
@@ -48,6 +52,8 @@ private:
     // Bounds set while the frame's size was not known, fitted again once the
     // window is on the screen.
     std::optional<QRect> m_pending;
+    std::optional<QMargins> m_frameToCome;
+    WId m_frameToComeFor = 0;
     QTimer *m_frameWait;
     int m_frameWaitsLeft = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/SessionFile.h"
 #include "platform/UserStore.h"
 #include "support/PageFolder.h"
+#include "support/RootWatch.h"
 #include "support/TestEnvironment.h"
 #include "support/VirtualDesktop.h"
 
@@ -107,7 +108,8 @@ private slots:
     // The bounds in the settings file are the outer rectangle: a first start
     // covers the work area with at most 4 pixels of frame beyond each edge,
     // so the title bar is on the screen; a start from saved bounds comes
-    // back to the same rectangle, to the pixel.
+    // back to the same rectangle, to the pixel. The window appears at that
+    // size, not resized (and its page laid out again) once it is framed.
     void boundsAreTheFramedWindow_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -125,9 +127,12 @@ private slots:
             expected = m_desktop->workArea().adjusted(-4, -4, 4, 4);
         writeSettings(settings);
         for (int start = 0; start < 2; ++start) {
+            RootWatch watch(*m_desktop);
+            QVERIFY(watch.isWatching());
             DesktopBrowser browser(*m_desktop);
             QVERIFY(browser.waitForWindow());
             QTRY_COMPARE(browser.outerRect(), expected);
+            QCOMPARE(watch.sizesSinceMapped(browser.frameWindow()), QList<QSize>{expected.size()});
             const QMargins frame = browser.frameExtents();
             QVERIFY(frame.top() > 4); // a title bar, with more of it on the screen than off
             QVERIFY(browser.clientRect().top() - frame.top() >= m_desktop->workArea().top() - 4);

@@ -272,6 +272,22 @@ QRect DesktopBrowser::clientRect()
             firstNumber(info, QStringLiteral("Height"))};
 }
 
+quint32 DesktopBrowser::frameWindow()
+{
+    QString id = windowId();
+    const QRegularExpression parentLine(QStringLiteral("Parent window id: (0x[0-9a-f]+)( \\(the root window\\))?"));
+    while (!id.isEmpty()) {
+        const QRegularExpressionMatch parent = parentLine.match(
+            m_desktop.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id, QStringLiteral("-tree")}));
+        if (!parent.hasMatch())
+            return 0;
+        if (!parent.captured(2).isEmpty())
+            return id.toUInt(nullptr, 0);
+        id = parent.captured(1);
+    }
+    return 0;
+}
+
 QMargins DesktopBrowser::frameExtents()
 {
     // left, right, top, bottom

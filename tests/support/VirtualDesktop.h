@@ -58,6 +58,8 @@ public:
     QRect clientRect();
     QMargins frameExtents();
     QRect outerRect() { return clientRect().marginsAdded(frameExtents()); }
+    // The window manager's frame around the main window: its ancestor on the root.
+    quint32 frameWindow();
     // The window manager's state atoms (_NET_WM_STATE_…), without the prefix.
     QStringList states();
     // Keys as xdotool names them ("ctrl+n", "alt+v Down Return"), and typed text.
