@@ -27,7 +27,9 @@ private slots:
         QVERIFY(ProcessMemory::descendants(self).contains(shell.processId()));
         for (qint64 pid : ProcessMemory::descendants(self))
             QVERIFY(ProcessMemory::pss(pid) > 0);
-        QVERIFY(ProcessMemory::treePss(self) > ProcessMemory::pss(self));
+        // The waiting shell's own share barely moves, unlike this busy
+        // process's, so its tree shows the sleep it started.
+        QVERIFY(ProcessMemory::treePss(shell.processId()) > ProcessMemory::pss(shell.processId()));
         QVERIFY(ProcessMemory::programPss() >= ProcessMemory::pss(self));
 
         // The sleep first, so that it does not outlive the test.
