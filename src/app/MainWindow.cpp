@@ -6,6 +6,7 @@
 #include "PageAreaPresets.h"
 #include "PageFullScreen.h"
 #include "PageList.h"
+#include "QuietStart.h"
 #include "RecentList.h"
 #include "Settings.h"
 #include "StartupTrace.h"
@@ -232,6 +233,8 @@ void MainWindow::FormCreate(const QStringList &arguments)
                 Messages::show(this, problem);
     });
     watchFirstPageLoad();
+    auto *quiet = new QuietStart(this, {menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs, m_status}, this);
+    connect(this, &MainWindow::firstPageLoaded, quiet, &QuietStart::end);
 }
 
 void MainWindow::openDocuments(const QStringList &documents)

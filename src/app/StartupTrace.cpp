@@ -4,10 +4,12 @@
 #include "PageList.h"
 #include "host/BrowserHost.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QWebEnginePage>
+#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -51,22 +53,31 @@ void print(const char *what, const QString &detail = {})
                  detail.isEmpty() ? "" : " ", qPrintable(detail));
 }
 
-// Marks the window's first paint, then leaves.
+// Marks the first paint of anything in the window, then leaves.
 class FirstPaint : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit FirstPaint(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
             print("window first painted");
-            watched->removeEventFilter(this);
+            qApp->removeEventFilter(this);
             deleteLater();
         }
         return false;
     }
+
+private:
+    QWidget *m_window;
 };
 
 } // namespace
@@ -103,7 +114,7 @@ void follow(MainWindow &window)
                      [page] { print("page 0 load finished", page->url().toString()); });
     QObject::connect(&window, &QWidget::windowTitleChanged, &window,
                      [](const QString &caption) { print("caption", caption); });
-    window.installEventFilter(new FirstPaint(&window));
+    new FirstPaint(&window);
 }
 
 } // namespace StartupTrace

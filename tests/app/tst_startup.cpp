@@ -9,10 +9,56 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolBar>
 
 using namespace Fixture;
+
+namespace {
+
+// A page server that holds its answer back until told.
+class HeldServer : public QTcpServer
+{
+public:
+    HeldServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                m_waiting << socket;
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/held.html").arg(serverPort()); }
+    void answer(const QByteArray &html)
+    {
+        for (QTcpSocket *socket : std::as_const(m_waiting)) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(html.size()) + "\r\n\r\n" + html);
+            socket->disconnectFromHost();
+        }
+        m_waiting.clear();
+    }
+
+private:
+    QList<QTcpSocket *> m_waiting;
+};
+
+// The window's pixels as they were last drawn for the screen, in rect.
+QImage drawn(QWidget &window, const QRect &rect)
+{
+    return window.screen()->grabWindow(window.winId(), rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+QRect inWindow(QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint()), widget->size());
+}
+
+} // namespace
 
 class TestStartup : public QObject
 {
@@ -119,6 +165,74 @@ private slots:
             QCOMPARE(w->statusPanels()->panel(i)->width(), widths[i]);
         QCOMPARE(w->statusPanels()->panel(1)->alignment(), Qt::AlignCenter);
         QCOMPARE(w->pages().PageEngine(0)->UserAgent, QString("Browser Tavex 1.0 BrowserHost 14.52"));
+    }
+
+    // While the first page of a start is on its way the bars keep what the
+    // first frame drew, even when the window repaints behind them; they are
+    // drawn again, with what changed meanwhile, once the page has loaded.
+    void barsWaitForTheFirstPage()
+    {
+        HeldServer server;
+        auto w = std::make_unique<MainWindow>(QStringList{server.url()});
+        w->show();
+        StatusPanels *status = w->statusPanels();
+        QTRY_VERIFY(!status->updatesEnabled());
+        const QRect statusArea = inWindow(status);
+        const QRect tabsArea = inWindow(w->findChild<QWidget *>(QStringLiteral("TabControl")));
+        const QImage tabsBefore = drawn(*w, tabsArea);
+        const QRect addressArea = inWindow(w->addressBox()->parentWidget());
+        const QImage statusBefore = drawn(*w, statusArea);
+        const QImage addressBefore = drawn(*w, addressArea);
+
+        status->setText(0, QStringLiteral("Changed while the page loads"));
+        w->repaint(addressArea);
+        QCOMPARE(drawn(*w, statusArea), statusBefore);
+        QCOMPARE(drawn(*w, addressArea), addressBefore);
+
+        server.answer("<title>Held Page</title>");
+        QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QString("Held Page - Browser Tavex"), 20000);
+        QTRY_VERIFY(status->updatesEnabled());
+        QTRY_VERIFY(drawn(*w, tabsArea) != tabsBefore); // the tab reads the page's title
+    }
+
+    // The user is never kept waiting: the first key, click or wheel turn, a
+    // resize, or a page that does not come within a second ends the quiet.
+    void theQuietEndsForTheUser_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("key") << "key";
+        QTest::newRow("click") << "click";
+        QTest::newRow("wheel") << "wheel";
+        QTest::newRow("resize") << "resize";
+        QTest::newRow("nothing") << "nothing";
+    }
+
+    void theQuietEndsForTheUser()
+    {
+        QFETCH(QString, what);
+        HeldServer server;
+        auto w = std::make_unique<MainWindow>(QStringList{server.url()});
+        w->show();
+        QWidget *tabs = w->findChild<QWidget *>(QStringLiteral("TabControl"));
+        QTRY_VERIFY(!tabs->updatesEnabled());
+        if (what == "key") {
+            QTest::keyClick(static_cast<QWidget *>(w->addressBox()->lineEdit()), Qt::Key_A);
+        } else if (what == "click") {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(5, 5));
+        } else if (what == "wheel") {
+            QWheelEvent wheel(QPointF(5, 5), tabs->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(tabs, &wheel);
+        } else if (what == "resize") {
+            w->resize(w->size() - QSize(10, 10));
+        }
+        if (what == "nothing")
+            QTRY_VERIFY_WITH_TIMEOUT(tabs->updatesEnabled(), 3000);
+        else
+            QVERIFY(tabs->updatesEnabled());
+        for (QWidget *bar : std::initializer_list<QWidget *>{w->menuBar(), w->statusPanels(), w->addressBox()->parentWidget()})
+            QVERIFY(bar->updatesEnabled());
+        QVERIFY(w->pages().ActiveEngine()->Busy()); // the page is still on its way
     }
 
     void exitClosesTheWindow()
