@@ -90,6 +90,27 @@ HistoryStore::HistoryStore(const QString &filePath)
     : m_filePath(filePath)
     , m_connection(QStringLiteral("history-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+}
+
+// Opened on first use rather than when made: a start draws its window and
+// loads its first page before the history is read.
+bool HistoryStore::ready() const
+{
+    if (!m_tried) {
+        m_tried = true;
+        const_cast<HistoryStore *>(this)->open();
+    }
+    return m_open;
+}
+
+QString HistoryStore::loadProblem() const
+{
+    ready();
+    return m_loadProblem;
+}
+
+void HistoryStore::open()
+{
     QString reason;
     switch (openDatabase(reason)) {
     case Opening::Opened:
@@ -112,6 +133,8 @@ HistoryStore::HistoryStore(const QString &filePath)
 
 HistoryStore::~HistoryStore()
 {
+    if (!m_tried || !QSqlDatabase::contains(m_connection))
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -121,6 +144,10 @@ HistoryStore::~HistoryStore()
 
 HistoryStore &HistoryStore::user()
 {
+    // The toolkit's list of connections is made before this store, so that
+    // it is taken down after it: the store closes its connection at exit,
+    // whenever it was first opened.
+    QSqlDatabase::contains(QString());
     static HistoryStore store(AppFolders::dataFolder() + QStringLiteral("/history.sqlite"));
     return store;
 }
@@ -244,7 +271,7 @@ bool HistoryStore::recordVisit(const QString &url, const QString &title, const Q
 
 bool HistoryStore::recordVisits(const QList<Visit> &visits)
 {
-    if (!m_open)
+    if (!ready())
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
@@ -283,7 +310,7 @@ bool HistoryStore::recordVisits(const QList<Visit> &visits)
 
 bool HistoryStore::clear()
 {
-    if (!m_open)
+    if (!ready())
         return false;
     ++m_clearCount;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -299,7 +326,7 @@ bool HistoryStore::clear()
 
 qint64 HistoryStore::visitCount() const
 {
-    if (!m_open)
+    if (!ready())
         return 0;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return query.exec(QStringLiteral("SELECT COUNT(*) FROM visits")) && query.next() ? query.value(0).toLongLong() : 0;
@@ -327,7 +354,7 @@ QList<HistoryStore::Period> HistoryStore::allPeriods(const QDateTime &now)
 QList<HistoryStore::Period> HistoryStore::periods(const QDateTime &now) const
 {
     QList<Period> visited;
-    if (!m_open)
+    if (!ready())
         return visited;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("SELECT 1 FROM day_sites WHERE day >= ? AND day < ? LIMIT 1"));
@@ -343,7 +370,7 @@ QList<HistoryStore::Period> HistoryStore::periods(const QDateTime &now) const
 QStringList HistoryStore::sites(const Period &period) const
 {
     QStringList sites;
-    if (!m_open || !period.begin.isValid() || !period.end.isValid())
+    if (!ready() || !period.begin.isValid() || !period.end.isValid())
         return sites;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
@@ -371,7 +398,7 @@ QStringList HistoryStore::sites(const Period &period) const
 QList<HistoryStore::Page> HistoryStore::pages(const Period &period, const QString &site) const
 {
     QList<Page> pages;
-    if (!m_open)
+    if (!ready())
         return pages;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
@@ -398,7 +425,7 @@ QList<HistoryStore::Page> HistoryStore::pages(const Period &period, const QStrin
 QList<HistoryStore::VisitedPage> HistoryStore::visitedPages(qint64 afterId, qint64 &lastId) const
 {
     lastId = afterId;
-    if (!m_open)
+    if (!ready())
         return {};
     return visitedPagesOf(QSqlDatabase::database(m_connection, false), afterId, lastId);
 }
@@ -422,7 +449,7 @@ QList<HistoryStore::VisitedPage> HistoryStore::readVisitedPages(const QString &f
 
 qint64 HistoryStore::lastVisitId() const
 {
-    if (!m_open)
+    if (!ready())
         return 0;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return query.exec(QStringLiteral("SELECT MAX(id) FROM visits")) && query.next() ? query.value(0).toLongLong() : 0;

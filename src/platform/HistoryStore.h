@@ -43,10 +43,10 @@ public:
     static HistoryStore &user();
 
     QString filePath() const { return m_filePath; }
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return ready(); }
     // Set once when the file found at start could not be used: kept aside, or
     // left alone and history not recorded.
-    QString loadProblem() const { return m_loadProblem; }
+    QString loadProblem() const;
 
     struct Visit
     {
@@ -94,6 +94,8 @@ public:
 
 private:
     enum class Opening { Opened, NotOurs, Failed };
+    bool ready() const;
+    void open();
     Opening openDatabase(QString &reason);
     Opening checkSchema(QString &reason);
     void keepAside(const QString &reason);
@@ -102,6 +104,7 @@ private:
     QString m_connection;
     QString m_loadProblem;
     bool m_open = false;
+    mutable bool m_tried = false;
     // The weeks of the history's folders begin on the locale's first day;
     // week_sites is kept for weeks that begin on this weekday (1 = Monday).
     int m_weekStart = 1;
