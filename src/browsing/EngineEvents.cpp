@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QWebEnginePage>
 
 namespace {
@@ -64,8 +65,12 @@ void EngineEvents::BeforeNavigate2(TWebBrowser *sender, const QString &url)
 void EngineEvents::NavigateComplete2(TWebBrowser *sender, const QString &url)
 {
     m_trace.append(QStringLiteral("NavigateComplete2: ") + url);
-    if (m_pages.PageOfEngine(hostOf(sender)) && isActive(sender))
-        m_addressBox->setEditText(sender->LocationURL());
+    if (!m_pages.PageOfEngine(hostOf(sender)) || !isActive(sender))
+        return;
+    // An address the user is typing is not taken away by the page arriving.
+    if (const QLineEdit *edit = m_addressBox->lineEdit(); edit && edit->hasFocus() && edit->isModified())
+        return;
+    m_addressBox->setEditText(sender->LocationURL());
 }
 
 void EngineEvents::TitleChange(TWebBrowser *sender, const QString &text)

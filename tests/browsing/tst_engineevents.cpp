@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -161,6 +162,32 @@ private slots:
         pages.ActivatePage();
         QVERIFY(w->toolBar().tbBack->isEnabled());
         QVERIFY(!w->toolBar().tbForward->isEnabled());
+    }
+
+    // A page that arrives while the user types an address in the box leaves
+    // the typing alone; once the box is left, the box follows the page again.
+    void typingInTheAddressBoxOutlastsTheLoad()
+    {
+        auto w = window();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QLineEdit *edit = w->addressBox()->lineEdit();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->clear();
+        QTest::keyClicks(edit, "half typed");
+
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        engine->Navigate(m_files.write("arrives.html", "Arrives"));
+        QVERIFY(loaded(engine));
+        QTRY_COMPARE(w->pages().PageAt(0)->Title, QString("Arrives"));
+        QCOMPARE(w->addressBox()->currentText(), QString("half typed"));
+
+        engine->setFocus();
+        QTRY_VERIFY(!edit->hasFocus());
+        const QString next = m_files.write("next.html", "Next");
+        engine->Navigate(next);
+        QTRY_COMPARE(w->addressBox()->currentText(), QUrl::fromLocalFile(next).toString());
     }
 
     void aLinkWithATargetOpensANewActiveTab()
