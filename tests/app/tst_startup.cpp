@@ -276,6 +276,21 @@ private slots:
         QVERIFY(w->pages().PageEngine(0)->Busy()); // the page is still on its way
     }
 
+    // A key typed before the first frame is on the screen is already the
+    // user's: no quiet begins after it.
+    void noQuietAfterAnEarlyKey()
+    {
+        HeldServer server;
+        auto w = std::make_unique<MainWindow>(QStringList{server.url()});
+        w->show();
+        QTest::keyClick(static_cast<QWidget *>(w->addressBox()->lineEdit()), Qt::Key_A);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::qWait(200);
+        for (QWidget *bar :
+             std::initializer_list<QWidget *>{w->menuBar(), w->statusPanels(), w->addressBox()->parentWidget()})
+            QVERIFY(bar->updatesEnabled());
+    }
+
     void exitClosesTheWindow()
     {
         auto w = window();
