@@ -56,6 +56,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using Messages::guarded;
 
 MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
@@ -224,21 +226,27 @@ void MainWindow::FormCreate(const QStringList &arguments)
     StartupTrace::mark("arguments opened");
     m_groups->BuildGroupsMenu();
     m_state.FormReady = true;
+    // The bars are drawn again before anything below opens a box over them.
+    m_quietStart = new QuietStart(this, {menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs, m_status}, this);
+    connect(this, &MainWindow::firstPageLoaded, m_quietStart, &QuietStart::end);
     // Files of the user's that could not be read were kept aside or left
-    // alone: say so, once, when the first page is on the screen rather than
-    // in a box over an empty window.
+    // alone: say so when the first page is on the screen rather than in a
+    // box over an empty window; once a run, as the stores are read once.
     connect(this, &MainWindow::firstPageLoaded, this, [this] {
+        static bool told = false;
+        if (std::exchange(told, true))
+            return;
         for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
             if (!problem.isEmpty())
                 Messages::show(this, problem);
     });
     watchFirstPageLoad();
-    auto *quiet = new QuietStart(this, {menuBar(), m_toolBar.ToolBar, m_urls->parentWidget(), m_tabs, m_status}, this);
-    connect(this, &MainWindow::firstPageLoaded, quiet, &QuietStart::end);
 }
 
 void MainWindow::openDocuments(const QStringList &documents)
 {
+    // The window comes forward for the user with its new page: drawn now.
+    m_quietStart->end();
     if (documents.isEmpty())
         Messages::runGuarded(this, [this] { m_navigation->NewHome(); });
     for (const QString &document : documents)

@@ -44,6 +44,7 @@ class NoticeArea;
 class SessionKeeper;
 class PermissionRequests;
 class PageFullScreen;
+class QuietStart;
 class IdlePages;
 class LastPictures;
 
@@ -174,6 +175,7 @@ private:
     TFavoritesMenu *m_favMenu = nullptr;
     std::unique_ptr<LinkedBrowser> m_favBrowser;
     SessionKeeper *m_session = nullptr;
+    QuietStart *m_quietStart = nullptr;
     bool m_argumentOpenedPage = false;
     bool m_sessionRestored = false;
     bool m_startupHomeHandled = false;

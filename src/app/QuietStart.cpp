@@ -17,9 +17,10 @@ QuietStart::QuietStart(QWidget *window, const QList<QWidget *> &bars, QObject *p
         // Opaque, so that the window does not draw its own background where
         // a quiet bar is not drawn (a change asked for before the quiet).
         bar->setAutoFillBackground(true);
-        // Its first paint says the first frame is being drawn.
-        bar->installEventFilter(this);
     }
+    // Watches for the first paint of a bar, and for the user from now on:
+    // a key typed before the first frame is drawn means no quiet at all.
+    qApp->installEventFilter(this);
     m_longest->setSingleShot(true);
     m_longest->setInterval(kLongest);
     connect(m_longest, &QTimer::timeout, this, &QuietStart::end);
@@ -34,7 +35,6 @@ void QuietStart::begin()
     for (QWidget *bar : std::as_const(m_bars))
         if (bar)
             bar->setUpdatesEnabled(false);
-    qApp->installEventFilter(this);
     m_longest->start();
 }
 
@@ -44,13 +44,10 @@ void QuietStart::end()
         return;
     m_ended = true;
     m_longest->stop();
-    for (QWidget *bar : std::as_const(m_bars))
-        if (bar)
-            bar->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     if (!m_quiet)
         return;
     m_quiet = false;
-    qApp->removeEventFilter(this);
     for (QWidget *bar : std::as_const(m_bars))
         if (bar)
             bar->setUpdatesEnabled(true); // and drawn in the next frame
@@ -62,7 +59,7 @@ bool QuietStart::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Paint:
         // The first frame is drawn in full; the bars keep it from the next.
-        if (!m_beginning && !m_ended) {
+        if (!m_beginning && !m_ended && m_bars.contains(watched)) {
             m_beginning = true;
             QTimer::singleShot(0, this, &QuietStart::begin);
         }
@@ -73,8 +70,7 @@ bool QuietStart::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
-        if (m_quiet)
-            end();
+        end();
         break;
     case QEvent::Resize:
     case QEvent::Hide:

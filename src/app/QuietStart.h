@@ -13,9 +13,10 @@ class QWidget;
 // where there is no graphics card), and during a start those frames took the
 // processor from the page's own renderer: its title came tens of
 // milliseconds later. The bars catch up in one frame once the first page has
-// loaded, at the user's first key, click, wheel turn or pointer move, when
-// the window is resized or hidden, or after kLongest at most. (The window's
-// caption is not drawn by the window: it follows the page at once.)
+// loaded, at the user's first key, click, wheel turn or pointer move (one
+// before the first frame means no quiet at all), when the window is resized
+// or hidden, or after kLongest at most. (The window's caption is not drawn by
+// the window: it follows the page at once.)
 class QuietStart : public QObject
 {
     Q_OBJECT

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Fixture;
@@ -67,6 +69,40 @@ class TestStartup : public QObject
     PageFolder m_files;
 
 private slots:
+    // The history is read once a run: this runs first, before any window has
+    // opened it. The message about its damage comes when the first page has
+    // loaded; the bars behind the box show that page, not the first frame.
+    void aStartMessageFindsTheBarsDrawn()
+    {
+        QFile damaged(AppFolders::dataFolder() + "/history.sqlite");
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+        damaged.close();
+        HeldServer server;
+        auto w = std::make_unique<MainWindow>(QStringList{server.url()});
+        w->show();
+        QTRY_VERIFY(!w->statusPanels()->updatesEnabled());
+
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QStringList quiet;
+            for (QWidget *bar :
+                 std::initializer_list<QWidget *>{w->menuBar(), w->statusPanels(), w->addressBox()->parentWidget()})
+                if (!bar->updatesEnabled())
+                    quiet << bar->metaObject()->className();
+            seen << box->text() + " | quiet: " + quiet.join(',');
+            box->accept();
+        });
+        poll.start(5);
+        server.answer("<title>Held Page</title>");
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 20000);
+        QVERIFY2(seen.first().contains("history") && seen.first().endsWith("quiet: "), qPrintable(seen.first()));
+    }
+
     void argumentsOpenInOrderAndStay()
     {
         const QString a = m_files.write("arg-a.html", "Arg A");
@@ -204,6 +240,7 @@ private slots:
         QTest::newRow("click") << "click";
         QTest::newRow("wheel") << "wheel";
         QTest::newRow("resize") << "resize";
+        QTest::newRow("document handed over") << "document";
         QTest::newRow("nothing") << "nothing";
     }
 
@@ -225,14 +262,33 @@ private slots:
             QCoreApplication::sendEvent(tabs, &wheel);
         } else if (what == "resize") {
             w->resize(w->size() - QSize(10, 10));
+        } else if (what == "document") {
+            // From a second start: the window comes forward with the new page.
+            w->openDocuments({m_files.write("handed-over.html", "Handed Over")});
         }
         if (what == "nothing")
             QTRY_VERIFY_WITH_TIMEOUT(tabs->updatesEnabled(), 3000);
         else
             QVERIFY(tabs->updatesEnabled());
-        for (QWidget *bar : std::initializer_list<QWidget *>{w->menuBar(), w->statusPanels(), w->addressBox()->parentWidget()})
+        for (QWidget *bar :
+             std::initializer_list<QWidget *>{w->menuBar(), w->statusPanels(), w->addressBox()->parentWidget()})
             QVERIFY(bar->updatesEnabled());
-        QVERIFY(w->pages().ActiveEngine()->Busy()); // the page is still on its way
+        QVERIFY(w->pages().PageEngine(0)->Busy()); // the page is still on its way
+    }
+
+    // A key typed before the first frame is on the screen is already the
+    // user's: no quiet begins after it.
+    void noQuietAfterAnEarlyKey()
+    {
+        HeldServer server;
+        auto w = std::make_unique<MainWindow>(QStringList{server.url()});
+        w->show();
+        QTest::keyClick(static_cast<QWidget *>(w->addressBox()->lineEdit()), Qt::Key_A);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::qWait(200);
+        for (QWidget *bar :
+             std::initializer_list<QWidget *>{w->menuBar(), w->statusPanels(), w->addressBox()->parentWidget()})
+            QVERIFY(bar->updatesEnabled());
     }
 
     void exitClosesTheWindow()
