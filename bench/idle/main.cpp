@@ -3,17 +3,24 @@
 //
 // The page is a local file with some text and a script whose animation
 // frames write a count into the title: frames run only while the page is
-// shown and running. Prints the median and fastest of ROUNDS (default 10):
+// shown and running. Prints the median, fastest and slowest of ROUNDS (default 10):
 //   frozen     select -> painted: the page frozen while hidden, selected,
 //              until its next animation frame has set the title;
 //   discarded  select -> loaded: the page discarded while hidden, selected,
-//              until it has loaded again (the engine's load finished);
+//              until it has loaded again (the engine's load finished), and
+//              select -> drawn: until its own frame is up (its last picture,
+//              shown meanwhile, gone);
+//   pointer    the same with the mouse: the pointer rests on the page's tab
+//              for a while (60 or 150 ms), then clicks; click -> drawn;
 //   load       the same page opened in a new tab, for comparison: the
 //              address sent -> loaded.
 // Writes nothing of the user's: every folder is a temporary one.
 #include "app/MainWindow.h"
 #include "app/PageList.h"
+#include "app/TabStrip.h"
 #include "browsing/IdlePages.h"
+#include "browsing/LastPictures.h"
+#include "widgets/PagePicture.h"
 #include "host/BrowserHost.h"
 
 #include <QApplication>
@@ -21,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +41,9 @@ namespace {
 using State = QWebEnginePage::LifecycleState;
 constexpr int kIdleMs = 200;
 constexpr int kPatienceMs = 30000;
+// How long the pointer rests on a tab before the click: a quick click and an
+// ordinary one.
+constexpr int kRestsMs[] = {60, 150};
 
 QString writePage(const QTemporaryDir &dir)
 {
@@ -63,8 +74,30 @@ struct Figures
         }
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("%-10s %-22s median %8.1f ms   fastest %8.1f ms   (%zu rounds)\n", name, what,
-                    sorted[sorted.size() / 2], sorted.front(), sorted.size());
+        std::printf("%-10s %-30s median %7.1f ms   fastest %7.1f ms   slowest %7.1f ms   (%zu rounds)\n", name,
+                    what, sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
+    }
+};
+
+// The last picture over a page coming back, from the moment it is
+// selected, and when it went.
+struct PictureWatch
+{
+    QPointer<PagePicture> cover;
+    qint64 goneAt = -1;
+
+    PictureWatch(MainWindow &window, TBrowserHost *engine, const QElapsedTimer &clock)
+        : cover(window.lastPictures().cover(engine))
+    {
+        if (cover)
+            QObject::connect(cover, &QObject::destroyed, [this, &clock] { goneAt = clock.nsecsElapsed(); });
+    }
+    PictureWatch(const PictureWatch &) = delete;
+    PictureWatch &operator=(const PictureWatch &) = delete;
+
+    bool waitUntilGone()
+    {
+        return !cover || goneAt >= 0 || QSignalSpy(cover.data(), &QObject::destroyed).wait(kPatienceMs);
     }
 };
 
@@ -93,7 +126,9 @@ int run(int rounds, const QTemporaryDir &dir)
     options.idleMs = kIdleMs;
     idle.setOptions(options); // 4 kept loaded: the page is frozen
 
-    Figures frozen, discarded, load;
+    Figures frozen, discarded, discardedDrawn, load;
+    Figures pointer[std::size(kRestsMs)];
+    TabStrip *tabs = window.tabStrip();
     for (int round = 0; round < rounds; ++round) {
         // An ordinary load in a new tab; that tab is the one brought back.
         pages.NewPage();
@@ -127,9 +162,32 @@ int run(int rounds, const QTemporaryDir &dir)
         QSignalSpy reloaded(engine, &TWebBrowser::DownloadComplete);
         clock.restart();
         select(pages, index);
-        if (!reloaded.wait(kPatienceMs))
+        PictureWatch picture(window, engine, clock);
+        if (!picture.cover || !reloaded.wait(kPatienceMs))
             return 8;
         discarded.add(clock.nsecsElapsed());
+        if (!picture.waitUntilGone())
+            return 8;
+        discardedDrawn.add(picture.goneAt);
+
+        // The same with the mouse: the pointer comes to the tab, rests, clicks.
+        for (size_t rest = 0; rest < std::size(kRestsMs); ++rest) {
+            QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+            select(pages, 0);
+            if (!waitFor([&] { return engine->page()->lifecycleState() == State::Discarded; }))
+                return 9;
+            const QPoint tab = tabs->tabRect(index).center();
+            QTest::mouseMove(tabs, tab);
+            QTest::qWait(kRestsMs[rest]);
+            clock.restart();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tab);
+            PictureWatch picture(window, engine, clock);
+            if (pages.ActiveEngine() != engine || !picture.cover)
+                return 10;
+            if (!picture.waitUntilGone())
+                return 11;
+            pointer[rest].add(picture.goneAt);
+        }
         options.liveHiddenPages = 4;
         idle.setOptions(options);
 
@@ -138,6 +196,9 @@ int run(int rounds, const QTemporaryDir &dir)
     }
     frozen.print("frozen", "select -> painted");
     discarded.print("discarded", "select -> loaded");
+    discardedDrawn.print("discarded", "select -> drawn");
+    for (size_t rest = 0; rest < std::size(kRestsMs); ++rest)
+        pointer[rest].print("pointer", QStringLiteral("rests %1 ms, click -> drawn").arg(kRestsMs[rest]).toUtf8());
     load.print("load", "new tab: sent -> loaded");
     return 0;
 }

@@ -500,6 +500,11 @@ void MainWindow::wireIdlePages(const PageCommands *pageCommands)
     });
     m_lastPictures = new LastPictures(*m_pages, this);
     connect(m_pages, &PageList::pageCreated, m_lastPictures, &LastPictures::attach);
+    // An unloaded page starts loading while the user is still on the way to clicking its tab.
+    connect(m_tabs, &TabStrip::pointerRested, m_idlePages, [this](int index) {
+        if (index < m_pages->PageCount())
+            m_idlePages->wake(m_pages->PageAt(index)->Engine);
+    });
 }
 
 void MainWindow::FormClose()

@@ -13,6 +13,9 @@ const QColor TabStrip::kProgressColor = ColorText::HtmlToColor(QStringLiteral("#
 
 namespace {
 constexpr int kIconSize = 16;
+// Long enough that a pointer on its way across the strip does not count,
+// short against the time from reaching a tab to clicking it.
+constexpr int kPointerRestMs = 40;
 
 // Halfway between the text's colour and the background's.
 QColor halfway(const QColor &text, const QColor &background)
@@ -33,6 +36,12 @@ TabStrip::TabStrip(QWidget *parent)
     setUsesScrollButtons(true);
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(kPointerRestMs);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        if (m_hoverTabIndex >= 0 && m_hoverTabIndex < count())
+            emit pointerRested(m_hoverTabIndex);
+    });
     connect(this, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_quiet)
             emit userSelected(index);
@@ -50,6 +59,7 @@ void TabStrip::selectQuietly(int index)
 void TabStrip::resetHover()
 {
     m_hoverTabIndex = -1;
+    m_rest.stop();
     setToolTip(QString());
 }
 
@@ -136,8 +146,18 @@ void TabStrip::mouseMoveEvent(QMouseEvent *event)
         m_hoverTabIndex = index;
         if (m_pages && index >= 0 && index < m_pages->PageCount())
             setToolTip(hint(index));
+        if (index >= 0 && event->buttons() == Qt::NoButton)
+            m_rest.start();
+        else
+            m_rest.stop();
     }
     QTabBar::mouseMoveEvent(event);
+}
+
+void TabStrip::leaveEvent(QEvent *event)
+{
+    resetHover();
+    QTabBar::leaveEvent(event);
 }
 
 bool TabStrip::event(QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QTabBar>
+#include <QTimer>
 
 class Pages;
 
@@ -9,7 +10,8 @@ class Pages;
 // or button-face background, the title after seven blanks, and at the left
 // either the page icon or a small progress bar while the page loads. The
 // title of a page unloaded to save memory is lighter, and its hint says it
-// reloads when selected.
+// reloads when selected. It tells when the pointer comes to rest on a tab,
+// so that a page can get ready before the click that selects it.
 class TabStrip : public QTabBar
 {
     Q_OBJECT
@@ -46,12 +48,16 @@ signals:
     void userSelected(int index);
     void rightPressed(int index, const QPoint &globalPos);
     void middlePressed(int index);
+    // The pointer has stayed on this tab for a moment, no button held: the
+    // user is likely to click it. Not sent for a pointer crossing the strip.
+    void pointerRested(int index);
 
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void drawTab(QPainter &painter, int index);
@@ -59,5 +65,6 @@ private:
     const Pages *m_pages = nullptr;
     QIcon m_pageIcon;
     int m_hoverTabIndex = -1;
+    QTimer m_rest;
     bool m_quiet = false;
 };

@@ -90,6 +90,18 @@ void IdlePages::attach(TBrowserHost *engine)
     connect(page, &QObject::destroyed, this, [this, engine] { m_entries.remove(engine); });
 }
 
+void IdlePages::wake(TBrowserHost *engine)
+{
+    auto entry = m_entries.find(engine);
+    if (entry == m_entries.end() || m_pages.Closing() ||
+        engine->page()->lifecycleState() != State::Discarded)
+        return;
+    entry->hiddenAt = m_clock.elapsed();
+    entry->answer = Keep::None;
+    engine->page()->setLifecycleState(State::Active);
+    scheduleIn(m_options.idleMs);
+}
+
 void IdlePages::hidden(TBrowserHost *engine)
 {
     auto entry = m_entries.find(engine);

@@ -67,6 +67,11 @@ public:
 
     // Looks after this page from now on.
     void attach(TBrowserHost *engine);
+    // The page is likely to be shown soon (the pointer rests on its tab): a
+    // discarded page starts loading again now, still hidden, so that it is
+    // there sooner when selected. It counts as just shown: left alone, it is
+    // let go again like any other.
+    void wake(TBrowserHost *engine);
 
     // Why this page is kept loaded now, as far as the program can tell at
     // once; the page's documents are asked about typed input and media only

@@ -17,7 +17,7 @@ const QString kCoverName = QStringLiteral("LastPictureCover");
 constexpr int kQuality = 70;
 // How long a picture waits for the engine's first frame after the reload,
 // and for the reload itself, before it goes anyway.
-constexpr int kFrameWaitMs = 1000;
+constexpr int kFrameWaitMs = 150;
 constexpr int kLoadWaitMs = 15000;
 
 QByteArray compressed(const QImage &image)
@@ -48,9 +48,26 @@ void LastPictures::attach(TBrowserHost *engine)
     // A hidden page that goes somewhere else (a script, a refresh) no longer
     // looks like its picture; better no picture than another page's.
     connect(engine->page(), &QWebEnginePage::loadStarted, this, [this, engine] {
-        if (engine->isHidden() && !cover(engine))
+        if (engine->isHidden() && !cover(engine) && m_wake.value(engine, Wake::Discarded) != Wake::Reloading)
             forget(engine);
     });
+    connect(engine->page(), &QWebEnginePage::loadFinished, this, [this, engine] {
+        if (const auto wake = m_wake.find(engine); wake != m_wake.end() && *wake == Wake::Reloading)
+            *wake = Wake::Reloaded;
+    });
+    connect(engine->page(), &QWebEnginePage::lifecycleStateChanged, this,
+            [this, engine](QWebEnginePage::LifecycleState state) { stateChanged(engine, state); });
+}
+
+void LastPictures::stateChanged(TBrowserHost *engine, QWebEnginePage::LifecycleState state)
+{
+    const auto wake = m_wake.find(engine);
+    if (state == QWebEnginePage::LifecycleState::Discarded)
+        m_wake.insert(engine, Wake::Discarded);
+    else if (wake != m_wake.end() && *wake == Wake::Discarded && engine->isHidden())
+        *wake = Wake::Reloading;
+    else if (wake != m_wake.end() && state == QWebEnginePage::LifecycleState::Active)
+        m_wake.erase(wake);
 }
 
 QByteArray LastPictures::picture(const TBrowserHost *engine) const
@@ -114,14 +131,21 @@ void LastPictures::shown(TBrowserHost *engine)
     // The view is about to show; the engine has not yet been told, so a
     // discarded page is still discarded here and reloads right after.
     if (engine->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
-        coverUntilPainted(engine);
+        coverUntilPainted(engine, false);
+        return;
+    }
+    // Woken while hidden: its reload may be done, but it has drawn nothing yet.
+    if (const auto wake = m_wake.find(engine); wake != m_wake.end() && *wake != Wake::Discarded) {
+        const bool loaded = *wake == Wake::Reloaded;
+        m_wake.erase(wake);
+        coverUntilPainted(engine, loaded);
         return;
     }
     if (!cover(engine))
         forget(engine);
 }
 
-void LastPictures::coverUntilPainted(TBrowserHost *engine)
+void LastPictures::coverUntilPainted(TBrowserHost *engine, bool loaded)
 {
     const QByteArray bytes = m_pictures.value(engine);
     if (bytes.isEmpty() || cover(engine))
@@ -136,17 +160,20 @@ void LastPictures::coverUntilPainted(TBrowserHost *engine)
             forget(engine);
     };
     // The reloaded page is on the screen once the engine's widget has drawn
-    // a frame after the load; a load that never ends does not leave an old
-    // picture over the page for good.
-    connect(
-        engine->page(), &QWebEnginePage::loadFinished, picture,
-        [engine, picture, done] {
-            if (auto *quick = qobject_cast<QQuickWidget *>(engine->focusProxy()))
-                connect(quick->quickWindow(), &QQuickWindow::afterRendering, picture, done,
-                        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-            QTimer::singleShot(kFrameWaitMs, picture, done);
-        },
-        Qt::SingleShotConnection);
+    // a frame after the load, or has had a moment to draw one: a page that
+    // drew everything before its load ended, and stays still, draws none.
+    // A load that never ends does not leave an old picture over the page
+    // for good.
+    const auto afterNextFrame = [engine, picture, done] {
+        if (auto *quick = qobject_cast<QQuickWidget *>(engine->focusProxy()))
+            connect(quick->quickWindow(), &QQuickWindow::afterRendering, picture, done,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(kFrameWaitMs, picture, done);
+    };
+    if (loaded)
+        afterNextFrame();
+    else
+        connect(engine->page(), &QWebEnginePage::loadFinished, picture, afterNextFrame, Qt::SingleShotConnection);
     QTimer::singleShot(kLoadWaitMs, picture, done);
 }
 
@@ -154,4 +181,5 @@ void LastPictures::forget(const QObject *engine)
 {
     m_pictures.remove(engine);
     m_latest.remove(engine);
+    m_wake.remove(engine);
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QWebEnginePage>
 
 class Pages;
 class PagePicture;
@@ -18,7 +19,9 @@ class TBrowserHost;
 // another thread: a full-size image per tab would cost much of what
 // discarding saves. A page shown again while still loaded needs no picture;
 // its bytes are dropped then. A page hidden while loading gets none, and a
-// hidden page that starts loading something else loses its own.
+// hidden page that starts loading something else loses its own. A discarded
+// page woken while still hidden keeps its picture through its reload, and
+// shows it when selected until its own frame is on the screen.
 class LastPictures : public QObject
 {
     Q_OBJECT
@@ -42,7 +45,8 @@ protected:
 private:
     void take(TBrowserHost *engine);
     void shown(TBrowserHost *engine);
-    void coverUntilPainted(TBrowserHost *engine);
+    void stateChanged(TBrowserHost *engine, QWebEnginePage::LifecycleState state);
+    void coverUntilPainted(TBrowserHost *engine, bool loaded);
     void forget(const QObject *engine);
 
     Pages &m_pages;
@@ -50,5 +54,8 @@ private:
     // Each page's latest picture being compressed, by number: an older one
     // finishing late is not kept.
     QHash<const QObject *, quint64> m_latest;
+    // Discarded pages, and what became of those woken while hidden.
+    enum class Wake { Discarded, Reloading, Reloaded };
+    QHash<const QObject *, Wake> m_wake;
     quint64 m_taken = 0;
 };

@@ -267,6 +267,54 @@ private slots:
         QCOMPARE(page->LocationName(), QString("First"));
     }
 
+    // The pointer resting on a discarded page's tab starts its reload while
+    // it is still hidden; clicked, it comes back under its picture until its
+    // own frame is drawn, with its history. Woken but never selected, it is
+    // let go again like any other page.
+    void aDiscardedPageWakesUnderThePointer()
+    {
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *page = openPage(pages, m_files.write("first.html", "First"));
+        QVERIFY(EngineWaits::loadAndWait(*page, m_files.write("second.html", "Second", kCounterBody)));
+        const QVariant mark = EngineWaits::evaluate(*page, "window.mark");
+        openPage(pages, m_files.write("front.html", "Front"));
+        QTRY_VERIFY(!w->lastPictures().picture(page).isEmpty());
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+
+        TabStrip *tabs = w->tabStrip();
+        QSignalSpy reloaded(page, &TWebBrowser::DownloadComplete);
+        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        QVERIFY(reloaded.wait(20000));
+        QCOMPARE(stateOf(page), State::Active);
+        QVERIFY(page->isHidden());
+        QCOMPARE(pages.ActiveTabIndex(), 2);
+        QVERIFY(!pages.PageAt(1)->Discarded);
+        QVERIFY(EngineWaits::evaluate(*page, "window.mark") != mark);
+        QVERIFY(!w->lastPictures().picture(page).isEmpty());
+
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(pages.ActiveEngine(), page);
+        QVERIFY(w->lastPictures().cover(page));
+        QTRY_VERIFY(!w->lastPictures().cover(page));
+        QVERIFY(w->lastPictures().picture(page).isEmpty());
+        QCOMPARE(reloaded.count(), 1);
+        QCOMPARE(page->LocationName(), QString("Second"));
+        QVERIFY(pages.PageAt(1)->CanGoBack);
+
+        // Woken by the pointer resting on its tab, then left behind.
+        QTest::mouseMove(page, QPoint(5, 5));
+        select(pages, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Active, 10000);
+        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+        QVERIFY(pages.PageAt(1)->Discarded);
+        QCOMPARE(pages.ActiveTabIndex(), 2);
+    }
+
     // A picture is of the document the page comes back to: a page that went
     // elsewhere while hidden, or was hidden halfway through a load, comes
     // back without the old document's picture over the new one.
