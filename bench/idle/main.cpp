@@ -13,22 +13,25 @@
 //   pointer    the same with the mouse: the pointer rests on the page's tab
 //              for a while (60 or 150 ms), then clicks; click -> drawn;
 //   load       the same page opened in a new tab, for comparison: the
-//              address sent -> loaded.
+//              address sent -> loaded, and sent -> drawn (the engine's
+//              widget shows the page, not one plain colour).
 // Writes nothing of the user's: every folder is a temporary one.
 #include "app/MainWindow.h"
 #include "app/PageList.h"
 #include "app/TabStrip.h"
 #include "browsing/IdlePages.h"
 #include "browsing/LastPictures.h"
-#include "widgets/PagePicture.h"
 #include "host/BrowserHost.h"
+#include "widgets/FrameWatch.h"
+#include "widgets/PagePicture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
 #include <QPointer>
+#include <QQuickWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,8 +77,8 @@ struct Figures
         }
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("%-10s %-30s median %7.1f ms   fastest %7.1f ms   slowest %7.1f ms   (%zu rounds)\n", name,
-                    what, sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
+        std::printf("%-10s %-30s median %7.1f ms   fastest %7.1f ms   slowest %7.1f ms   (%zu rounds)\n", name, what,
+                    sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
     }
 };
 
@@ -126,7 +129,7 @@ int run(int rounds, const QTemporaryDir &dir)
     options.idleMs = kIdleMs;
     idle.setOptions(options); // 4 kept loaded: the page is frozen
 
-    Figures frozen, discarded, discardedDrawn, load;
+    Figures frozen, discarded, discardedDrawn, load, loadDrawn;
     Figures pointer[std::size(kRestsMs)];
     TabStrip *tabs = window.tabStrip();
     for (int round = 0; round < rounds; ++round) {
@@ -141,6 +144,10 @@ int run(int rounds, const QTemporaryDir &dir)
         if (!loaded.wait(kPatienceMs))
             return 4;
         load.add(clock.nsecsElapsed());
+        FrameWatch frames(qobject_cast<QQuickWidget *>(engine->focusProxy()), nullptr);
+        if (!QSignalSpy(&frames, &FrameWatch::drawn).wait(kPatienceMs))
+            return 4;
+        loadDrawn.add(clock.nsecsElapsed());
 
         // Frozen behind another tab, then selected: until its next frame.
         select(pages, 0);
@@ -200,6 +207,7 @@ int run(int rounds, const QTemporaryDir &dir)
     for (size_t rest = 0; rest < std::size(kRestsMs); ++rest)
         pointer[rest].print("pointer", QStringLiteral("rests %1 ms, click -> drawn").arg(kRestsMs[rest]).toUtf8());
     load.print("load", "new tab: sent -> loaded");
+    loadDrawn.print("load", "new tab: sent -> drawn");
     return 0;
 }
 

@@ -16,6 +16,8 @@ constexpr int kIconSize = 16;
 // Long enough that a pointer on its way across the strip does not count,
 // short against the time from reaching a tab to clicking it.
 constexpr int kPointerRestMs = 40;
+// A hand on the mouse is never quite still: moves this small are a rest.
+constexpr int kPointerRestSlack = 3;
 
 // Halfway between the text's colour and the background's.
 QColor halfway(const QColor &text, const QColor &background)
@@ -141,15 +143,21 @@ QString TabStrip::hint(int index) const
 
 void TabStrip::mouseMoveEvent(QMouseEvent *event)
 {
-    const int index = tabAt(event->position().toPoint());
-    if (index != m_hoverTabIndex) {
+    const QPoint at = event->position().toPoint();
+    const int index = tabAt(at);
+    const bool otherTab = index != m_hoverTabIndex;
+    if (otherTab) {
         m_hoverTabIndex = index;
         if (m_pages && index >= 0 && index < m_pages->PageCount())
             setToolTip(hint(index));
-        if (index >= 0 && event->buttons() == Qt::NoButton)
-            m_rest.start();
-        else
-            m_rest.stop();
+    }
+    // The pointer rests only where it stays: each move further than a
+    // tremble starts the wait again.
+    if (index < 0 || event->buttons() != Qt::NoButton) {
+        m_rest.stop();
+    } else if (otherTab || (at - m_restAt).manhattanLength() > kPointerRestSlack) {
+        m_restAt = at;
+        m_rest.start();
     }
     QTabBar::mouseMoveEvent(event);
 }

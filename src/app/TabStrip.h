@@ -48,8 +48,9 @@ signals:
     void userSelected(int index);
     void rightPressed(int index, const QPoint &globalPos);
     void middlePressed(int index);
-    // The pointer has stayed on this tab for a moment, no button held: the
-    // user is likely to click it. Not sent for a pointer crossing the strip.
+    // The pointer has stayed still on this tab for a moment, no button held:
+    // the user is likely to click it. Not sent for a pointer crossing the
+    // strip, however slowly.
     void pointerRested(int index);
 
 protected:
@@ -66,5 +67,6 @@ private:
     QIcon m_pageIcon;
     int m_hoverTabIndex = -1;
     QTimer m_rest;
+    QPoint m_restAt;
     bool m_quiet = false;
 };

@@ -93,8 +93,7 @@ void IdlePages::attach(TBrowserHost *engine)
 void IdlePages::wake(TBrowserHost *engine)
 {
     auto entry = m_entries.find(engine);
-    if (entry == m_entries.end() || m_pages.Closing() ||
-        engine->page()->lifecycleState() != State::Discarded)
+    if (entry == m_entries.end() || m_pages.Closing() || engine->page()->lifecycleState() != State::Discarded)
         return;
     entry->hiddenAt = m_clock.elapsed();
     entry->answer = Keep::None;

@@ -2,13 +2,13 @@
 
 #include "Pages.h"
 #include "host/BrowserHost.h"
+#include "widgets/FrameWatch.h"
 #include "widgets/PagePicture.h"
 
 #include <QBuffer>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QQuickWidget>
-#include <QQuickWindow>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,7 +17,7 @@ const QString kCoverName = QStringLiteral("LastPictureCover");
 constexpr int kQuality = 70;
 // How long a picture waits for the engine's first frame after the reload,
 // and for the reload itself, before it goes anyway.
-constexpr int kFrameWaitMs = 150;
+constexpr int kFrameWaitMs = 1000;
 constexpr int kLoadWaitMs = 15000;
 
 QByteArray compressed(const QImage &image)
@@ -46,9 +46,12 @@ void LastPictures::attach(TBrowserHost *engine)
     // disconnected from everyone by then, its page has not.
     connect(engine->page(), &QObject::destroyed, this, [this, engine] { forget(engine); });
     // A hidden page that goes somewhere else (a script, a refresh) no longer
-    // looks like its picture; better no picture than another page's.
+    // looks like its picture; better no picture than another page's. A
+    // discarded page woken while hidden only loads its own document again.
     connect(engine->page(), &QWebEnginePage::loadStarted, this, [this, engine] {
-        if (engine->isHidden() && !cover(engine) && m_wake.value(engine, Wake::Discarded) != Wake::Reloading)
+        const auto wake = m_wake.constFind(engine);
+        const bool reloading = wake != m_wake.cend() && *wake != Wake::Reloaded;
+        if (engine->isHidden() && !cover(engine) && !reloading)
             forget(engine);
     });
     connect(engine->page(), &QWebEnginePage::loadFinished, this, [this, engine] {
@@ -159,21 +162,19 @@ void LastPictures::coverUntilPainted(TBrowserHost *engine, bool loaded)
         if (!engine->isHidden())
             forget(engine);
     };
-    // The reloaded page is on the screen once the engine's widget has drawn
-    // a frame after the load, or has had a moment to draw one: a page that
-    // drew everything before its load ended, and stays still, draws none.
-    // A load that never ends does not leave an old picture over the page
+    // The reloaded page is on the screen once the engine's widget shows
+    // something after the load. A page that is itself one plain colour, or
+    // a load that never ends, does not leave an old picture over the page
     // for good.
-    const auto afterNextFrame = [engine, picture, done] {
-        if (auto *quick = qobject_cast<QQuickWidget *>(engine->focusProxy()))
-            connect(quick->quickWindow(), &QQuickWindow::afterRendering, picture, done,
-                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    const auto untilDrawn = [engine, picture, done] {
+        auto *frames = new FrameWatch(qobject_cast<QQuickWidget *>(engine->focusProxy()), picture);
+        connect(frames, &FrameWatch::drawn, picture, done);
         QTimer::singleShot(kFrameWaitMs, picture, done);
     };
     if (loaded)
-        afterNextFrame();
+        untilDrawn();
     else
-        connect(engine->page(), &QWebEnginePage::loadFinished, picture, afterNextFrame, Qt::SingleShotConnection);
+        connect(engine->page(), &QWebEnginePage::loadFinished, picture, untilDrawn, Qt::SingleShotConnection);
     QTimer::singleShot(kLoadWaitMs, picture, done);
 }
 

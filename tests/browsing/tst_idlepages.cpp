@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QQuickWidget>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -78,6 +79,41 @@ TBrowserHost *openPage(PageList &pages, const QString &path)
     [&] { QVERIFY(EngineWaits::loadAndWait(*engine, path)); }();
     return engine;
 }
+
+// What the page's own widget shows at the moment its last picture is taken
+// off: the page, not the plain colour it draws before the engine's first frame.
+class FrameAtPictureOff : public QObject
+{
+public:
+    FrameAtPictureOff(TBrowserHost *page, PagePicture *cover)
+        : m_page(page)
+    {
+        cover->installEventFilter(this);
+    }
+    QImage frame;
+
+    bool plain() const
+    {
+        const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x)
+                if (rgb.pixel(x, y) != rgb.pixel(0, 0))
+                    return false;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && frame.isNull())
+            if (auto *view = qobject_cast<QQuickWidget *>(m_page->focusProxy()))
+                frame = view->grabFramebuffer();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TBrowserHost *m_page;
+};
 
 } // namespace
 
@@ -253,8 +289,11 @@ private slots:
         QSignalSpy reloaded(page, &TWebBrowser::DownloadComplete);
         select(pages, 1);
         QVERIFY(w->lastPictures().cover(page));
+        FrameAtPictureOff off(page, w->lastPictures().cover(page));
         QVERIFY(reloaded.wait(20000));
         QTRY_VERIFY(!w->lastPictures().cover(page));
+        QVERIFY(!off.frame.isNull());
+        QVERIFY(!off.plain());
         QVERIFY(!pages.PageAt(1)->Discarded);
         QCOMPARE(page->LocationName(), QString("Second"));
         QVERIFY(EngineWaits::evaluate(*page, "window.mark") != mark);
@@ -297,7 +336,10 @@ private slots:
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QCOMPARE(pages.ActiveEngine(), page);
         QVERIFY(w->lastPictures().cover(page));
+        FrameAtPictureOff off(page, w->lastPictures().cover(page));
         QTRY_VERIFY(!w->lastPictures().cover(page));
+        QVERIFY(!off.frame.isNull());
+        QVERIFY(!off.plain());
         QVERIFY(w->lastPictures().picture(page).isEmpty());
         QCOMPARE(reloaded.count(), 1);
         QCOMPARE(page->LocationName(), QString("Second"));

@@ -1,0 +1,61 @@
+#include "FrameWatch.h"
+
+#include <QImage>
+#include <QQuickWidget>
+#include <QQuickWindow>
+
+namespace {
+// Every pixel: a page of a few words on white is mostly one colour too.
+bool oneColour(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QImage frame = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = frame.pixel(0, 0);
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            if (line[x] != first)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+FrameWatch::FrameWatch(QQuickWidget *view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+{
+    if (view) {
+        // Direct: the widget draws on this thread, and the frames drawn for
+        // our own look are not looked at again.
+        connect(
+            view->quickWindow(), &QQuickWindow::afterRendering, this,
+            [this] {
+                if (m_looking || m_lookSoon)
+                    return;
+                m_lookSoon = true;
+                QMetaObject::invokeMethod(this, &FrameWatch::look, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+    }
+    QMetaObject::invokeMethod(this, &FrameWatch::look, Qt::QueuedConnection);
+}
+
+void FrameWatch::look()
+{
+    m_lookSoon = false;
+    if (m_drawn)
+        return;
+    if (m_view && m_view->isVisible()) {
+        m_looking = true;
+        const QImage frame = m_view->grabFramebuffer();
+        m_looking = false;
+        if (oneColour(frame))
+            return;
+    } else if (m_view) {
+        return; // a hidden widget draws nothing
+    }
+    m_drawn = true;
+    emit drawn();
+}
