@@ -13,9 +13,11 @@ const QColor TabStrip::kProgressColor = ColorText::HtmlToColor(QStringLiteral("#
 
 namespace {
 constexpr int kIconSize = 16;
-// Long enough that a pointer on its way across the strip does not count,
-// short against the time from reaching a tab to clicking it.
+// How long the pointer stays still on a tab before it counts as resting
+// there: short against the time from stopping on a tab to clicking it.
 constexpr int kPointerRestMs = 40;
+// Pixels a resting pointer may drift (a hand on the mouse) and still be still.
+constexpr int kPointerSlack = 2;
 
 // Halfway between the text's colour and the background's.
 QColor halfway(const QColor &text, const QColor &background)
@@ -142,14 +144,20 @@ QString TabStrip::hint(int index) const
 void TabStrip::mouseMoveEvent(QMouseEvent *event)
 {
     const int index = tabAt(event->position().toPoint());
-    if (index != m_hoverTabIndex) {
+    const bool entered = index != m_hoverTabIndex;
+    if (entered) {
         m_hoverTabIndex = index;
         if (m_pages && index >= 0 && index < m_pages->PageCount())
             setToolTip(hint(index));
-        if (index >= 0 && event->buttons() == Qt::NoButton)
-            m_rest.start();
-        else
-            m_rest.stop();
+    }
+    // The wait starts again with each move, so a pointer crossing the strip,
+    // however slowly, never counts.
+    const QPoint at = event->position().toPoint();
+    if (index < 0 || event->buttons() != Qt::NoButton) {
+        m_rest.stop();
+    } else if (entered || (at - m_restPoint).manhattanLength() > kPointerSlack) {
+        m_restPoint = at;
+        m_rest.start();
     }
     QTabBar::mouseMoveEvent(event);
 }

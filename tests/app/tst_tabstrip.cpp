@@ -2,7 +2,9 @@
 #include "support/BrowserWindowFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
 
 using namespace Fixture;
 
@@ -94,6 +96,42 @@ private slots:
         QCOMPARE(image.pixelColor(unselected.right() - 1, unselected.bottom() - 1), TabStrip::kUnselectedColor);
         QCOMPARE(image.pixelColor(selected.right() - 1, selected.bottom() - 1),
                  m_window->tabStrip()->palette().color(QPalette::Button));
+    }
+
+    // Only a pointer that stays still on a tab tells that the user is about
+    // to click it: one crossing the tab, however slowly, does not, and it
+    // tells once it has stopped. A pointer moving with a button held never does.
+    void thePointerRestsOnlyOnceStill()
+    {
+        TabStrip *tabs = m_window->tabStrip();
+        const QRect tab = tabs->tabRect(1);
+        QTest::mouseMove(tabs, tabs->tabRect(0).center());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 restedAt = -1;
+        QSignalSpy rested(tabs, &TabStrip::pointerRested);
+        connect(tabs, &TabStrip::pointerRested, this, [&restedAt, &clock] { restedAt = clock.elapsed(); });
+
+        // A slow crossing: many times the wait spent on the tab, never still.
+        qint64 lastMoveAt = 0;
+        for (int x = tab.left() + 1; x < tab.right(); x += 2) {
+            QTest::mouseMove(tabs, QPoint(x, tab.center().y()));
+            lastMoveAt = clock.elapsed();
+            QTest::qWait(8);
+        }
+        QTRY_COMPARE(rested.count(), 1);
+        QCOMPARE(rested.at(0).at(0).toInt(), 1);
+        QVERIFY2(restedAt - lastMoveAt >= 30,
+                 qPrintable(QStringLiteral("told %1 ms after the last move").arg(restedAt - lastMoveAt)));
+
+        // Held down, the pointer is dragging, not about to click.
+        QTest::mouseMove(tabs, tabs->tabRect(0).center());
+        rested.clear();
+        QMouseEvent drag(QEvent::MouseMove, tab.center(), tabs->mapToGlobal(tab.center()), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tabs, &drag);
+        QTest::qWait(150);
+        QCOMPARE(rested.count(), 0);
     }
 };
 
