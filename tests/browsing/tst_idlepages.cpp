@@ -467,6 +467,35 @@ private slots:
         QCOMPARE(stateOf(engines[0]), State::Active);
     }
 
+    // A page woken by the pointer and left alone was not shown: it keeps its
+    // place among the least recently shown, and a page seen since is not let
+    // go in its stead, neither while the woken one waits nor after.
+    void aWokenPageDoesNotTakeTheSeenPagesPlace()
+    {
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *first = pages.ActiveEngine();
+        TBrowserHost *woken = openPage(pages, m_files.write("woken.html", "Woken"));
+        TBrowserHost *seen = openPage(pages, m_files.write("seen.html", "Seen"));
+        openPage(pages, m_files.write("front.html", "Front"));
+        w->idlePages().setOptions(quick(1));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(woken), State::Discarded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(first), State::Discarded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(seen), State::Frozen, 10000);
+
+        QList<TBrowserHost *> discarded;
+        connect(&w->idlePages(), &IdlePages::pageDiscarded, this, [&discarded](TBrowserHost *e) { discarded << e; });
+        TabStrip *tabs = w->tabStrip();
+        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        QTRY_COMPARE(stateOf(woken), State::Active);
+        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(woken), State::Discarded, 10000);
+        QTest::qWait(2 * kIdleMs);
+        QCOMPARE(discarded, QList<TBrowserHost *>{woken});
+        QCOMPARE(stateOf(seen), State::Frozen);
+    }
+
     // Over the memory budget, idle pages go below the number too, the
     // least recently shown first.
     void overTheBudgetPagesGoBelowTheNumber()
