@@ -3,6 +3,7 @@
 #include "browsing/Pages.h"
 #include "platform/ColorText.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -170,9 +171,10 @@ void TabStrip::leaveEvent(QEvent *event)
 
 bool TabStrip::event(QEvent *event)
 {
-    // The page may have been unloaded or brought back since the mouse came.
-    if (event->type() == QEvent::ToolTip && m_hoverTabIndex >= 0)
-        setToolTip(hint(m_hoverTabIndex));
+    // The page may have been unloaded or brought back since the mouse came,
+    // and the tabs rebuilt under it.
+    if (event->type() == QEvent::ToolTip)
+        setToolTip(hint(tabAt(static_cast<QHelpEvent *>(event)->pos())));
     return QTabBar::event(event);
 }
 

@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -132,6 +133,24 @@ private slots:
         QApplication::sendEvent(tabs, &drag);
         QTest::qWait(150);
         QCOMPARE(rested.count(), 0);
+    }
+
+    // The hint is of the tab under the pointer when it shows, also after the
+    // tabs were rebuilt under a resting pointer (a page woken there that
+    // got its title, another page closed).
+    void theHintIsOfTheTabUnderThePointer()
+    {
+        TabStrip *tabs = m_window->tabStrip();
+        const QPoint onTab = tabs->tabRect(1).center();
+        QTest::mouseMove(tabs, tabs->tabRect(0).center());
+        QTest::mouseMove(tabs, onTab);
+        m_window->pages().PageAt(1)->Title = QStringLiteral("retitled");
+        m_window->pages().RebuildTabs();
+        QHelpEvent help(QEvent::ToolTip, onTab, tabs->mapToGlobal(onTab));
+        QApplication::sendEvent(tabs, &help);
+        QCOMPARE(tabs->toolTip(), QString("retitled"));
+        m_window->pages().PageAt(1)->Title = QStringLiteral("p1");
+        m_window->pages().RebuildTabs();
     }
 };
 
