@@ -3,6 +3,7 @@
 #include "browsing/Pages.h"
 #include "platform/ColorText.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,11 +14,11 @@ const QColor TabStrip::kProgressColor = ColorText::HtmlToColor(QStringLiteral("#
 
 namespace {
 constexpr int kIconSize = 16;
-// Long enough that a pointer on its way across the strip does not count,
-// short against the time from reaching a tab to clicking it.
+// How long the pointer stays still on a tab before it counts as resting
+// there: short against the time from stopping on a tab to clicking it.
 constexpr int kPointerRestMs = 40;
-// A hand on the mouse is never quite still: moves this small are a rest.
-constexpr int kPointerRestSlack = 3;
+// Pixels a resting pointer may drift (a hand on the mouse) and still be still.
+constexpr int kPointerSlack = 2;
 
 // Halfway between the text's colour and the background's.
 QColor halfway(const QColor &text, const QColor &background)
@@ -143,20 +144,20 @@ QString TabStrip::hint(int index) const
 
 void TabStrip::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
-    const int index = tabAt(at);
-    const bool otherTab = index != m_hoverTabIndex;
-    if (otherTab) {
+    const int index = tabAt(event->position().toPoint());
+    const bool entered = index != m_hoverTabIndex;
+    if (entered) {
         m_hoverTabIndex = index;
         if (m_pages && index >= 0 && index < m_pages->PageCount())
             setToolTip(hint(index));
     }
-    // The pointer rests only where it stays: each move further than a
-    // tremble starts the wait again.
+    // The wait starts again with each move, so a pointer crossing the strip,
+    // however slowly, never counts.
+    const QPoint at = event->position().toPoint();
     if (index < 0 || event->buttons() != Qt::NoButton) {
         m_rest.stop();
-    } else if (otherTab || (at - m_restAt).manhattanLength() > kPointerRestSlack) {
-        m_restAt = at;
+    } else if (entered || (at - m_restPoint).manhattanLength() > kPointerSlack) {
+        m_restPoint = at;
         m_rest.start();
     }
     QTabBar::mouseMoveEvent(event);
@@ -170,9 +171,10 @@ void TabStrip::leaveEvent(QEvent *event)
 
 bool TabStrip::event(QEvent *event)
 {
-    // The page may have been unloaded or brought back since the mouse came.
-    if (event->type() == QEvent::ToolTip && m_hoverTabIndex >= 0)
-        setToolTip(hint(m_hoverTabIndex));
+    // The page may have been unloaded or brought back since the mouse came,
+    // and the tabs rebuilt under it.
+    if (event->type() == QEvent::ToolTip)
+        setToolTip(hint(tabAt(static_cast<QHelpEvent *>(event)->pos())));
     return QTabBar::event(event);
 }
 

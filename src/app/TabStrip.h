@@ -48,9 +48,8 @@ signals:
     void userSelected(int index);
     void rightPressed(int index, const QPoint &globalPos);
     void middlePressed(int index);
-    // The pointer has stayed still on this tab for a moment, no button held:
-    // the user is likely to click it. Not sent for a pointer crossing the
-    // strip, however slowly.
+    // The pointer has stayed still on this tab for a moment, no button held: the
+    // user is likely to click it. Not sent for a pointer crossing the strip.
     void pointerRested(int index);
 
 protected:
@@ -67,6 +66,6 @@ private:
     QIcon m_pageIcon;
     int m_hoverTabIndex = -1;
     QTimer m_rest;
-    QPoint m_restAt;
+    QPoint m_restPoint;
     bool m_quiet = false;
 };

@@ -95,7 +95,7 @@ void IdlePages::wake(TBrowserHost *engine)
     auto entry = m_entries.find(engine);
     if (entry == m_entries.end() || m_pages.Closing() || engine->page()->lifecycleState() != State::Discarded)
         return;
-    entry->hiddenAt = m_clock.elapsed();
+    entry->wokenAt = m_clock.elapsed();
     entry->answer = Keep::None;
     engine->page()->setLifecycleState(State::Active);
     scheduleIn(m_options.idleMs);
@@ -169,15 +169,23 @@ void IdlePages::round()
     {
         TBrowserHost *engine;
         qint64 hiddenAt;
+        qint64 leftSince; // hidden, or woken since
     };
+    const qint64 now = m_clock.elapsed();
     std::vector<Hidden> live; // hidden and still loaded
+    // A page woken for a click that has not come yet holds no place among
+    // those kept: it does not push out a page shown since.
+    int waiting = 0;
     for (int i = 0; i < m_pages.PageCount(); ++i) {
         TBrowserHost *engine = m_pages.PageAt(i)->Engine;
         const auto entry = m_entries.constFind(engine);
         if (entry == m_entries.cend() || engine->page()->lifecycleState() == State::Discarded ||
             keptFor(engine) == Keep::Active)
             continue;
-        live.push_back({engine, entry->hiddenAt});
+        const qint64 leftSince = std::max(entry->hiddenAt, entry->wokenAt);
+        if (leftSince > entry->hiddenAt && now - leftSince < m_options.idleMs)
+            ++waiting;
+        live.push_back({engine, entry->hiddenAt, leftSince});
     }
     // Nothing to look after until a page is hidden again.
     if (live.empty())
@@ -185,8 +193,7 @@ void IdlePages::round()
     std::stable_sort(live.begin(), live.end(),
                      [](const Hidden &a, const Hidden &b) { return a.hiddenAt < b.hiddenAt; });
 
-    const qint64 now = m_clock.elapsed();
-    int loaded = int(live.size());
+    int loaded = int(live.size()) - waiting;
     bool budgetAsked = false;
     // The next round comes when the next page has been idle long enough, or
     // when one kept for now should be looked at again; none while every
@@ -194,7 +201,7 @@ void IdlePages::round()
     qint64 next = m_options.memoryBudget > 0 ? kRecheckMs : -1;
     const auto roundIn = [&next](qint64 ms) { next = next < 0 ? ms : std::min(next, ms); };
     for (const Hidden &page : live) {
-        const qint64 idleFor = now - page.hiddenAt;
+        const qint64 idleFor = now - page.leftSince;
         if (idleFor < m_options.idleMs) {
             roundIn(m_options.idleMs - idleFor);
             continue;

@@ -69,8 +69,9 @@ public:
     void attach(TBrowserHost *engine);
     // The page is likely to be shown soon (the pointer rests on its tab): a
     // discarded page starts loading again now, still hidden, so that it is
-    // there sooner when selected. It counts as just shown: left alone, it is
-    // let go again like any other.
+    // there sooner when selected. It is left loaded for as long as a page
+    // just hidden, without taking the place of a page shown since; left
+    // alone, it goes again in its turn among the least recently shown.
     void wake(TBrowserHost *engine);
 
     // Why this page is kept loaded now, as far as the program can tell at
@@ -88,6 +89,7 @@ private:
     struct Entry
     {
         qint64 hiddenAt = 0; // on m_clock; when the page was last in view
+        qint64 wokenAt = -1; // when it was last woken while hidden
         bool asking = false;
         qint64 askedAt = 0;
         Keep answer = Keep::None;

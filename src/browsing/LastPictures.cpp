@@ -20,6 +20,12 @@ constexpr int kQuality = 70;
 constexpr int kFrameWaitMs = 1000;
 constexpr int kLoadWaitMs = 15000;
 
+// The same document, wherever in it the page is.
+bool sameDocument(const QUrl &a, const QUrl &b)
+{
+    return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
+}
+
 QByteArray compressed(const QImage &image)
 {
     QByteArray bytes;
@@ -54,10 +60,17 @@ void LastPictures::attach(TBrowserHost *engine)
         if (engine->isHidden() && !cover(engine) && !reloading)
             forget(engine);
     });
-    connect(engine->page(), &QWebEnginePage::loadFinished, this, [this, engine] {
-        if (const auto wake = m_wake.find(engine); wake != m_wake.end() && *wake == Wake::Reloading)
-            *wake = Wake::Reloaded;
+    // A page woken while hidden whose reload failed shows an error, not its picture.
+    connect(engine->page(), &QWebEnginePage::loadFinished, this, [this, engine](bool ok) {
+        if (const auto wake = m_wake.find(engine); wake != m_wake.end() && *wake == Wake::Reloading) {
+            if (ok)
+                *wake = Wake::Reloaded;
+            else
+                forget(engine);
+        }
     });
+    connect(engine->page(), &QWebEnginePage::urlChanged, this,
+            [this, engine](const QUrl &url) { addressChanged(engine, url); });
     connect(engine->page(), &QWebEnginePage::lifecycleStateChanged, this,
             [this, engine](QWebEnginePage::LifecycleState state) { stateChanged(engine, state); });
 }
@@ -73,9 +86,21 @@ void LastPictures::stateChanged(TBrowserHost *engine, QWebEnginePage::LifecycleS
         m_wake.erase(wake);
 }
 
+void LastPictures::addressChanged(TBrowserHost *engine, const QUrl &url)
+{
+    // A page coming back that lands somewhere else (a script or the server
+    // sends it on) does not look like its picture, neither over it nor later.
+    const auto kept = m_pictures.constFind(engine);
+    if (kept == m_pictures.cend() || sameDocument(kept->url, url))
+        return;
+    if (PagePicture *shown = cover(engine))
+        lift(engine, shown);
+    forget(engine);
+}
+
 QByteArray LastPictures::picture(const TBrowserHost *engine) const
 {
-    return m_pictures.value(engine);
+    return m_pictures.value(engine).bytes;
 }
 
 PagePicture *LastPictures::cover(const TBrowserHost *engine) const
@@ -117,14 +142,14 @@ void LastPictures::take(TBrowserHost *engine)
     const quint64 number = ++m_taken;
     m_latest[engine] = number;
     auto *watcher = new QFutureWatcher<QByteArray>(this);
-    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, engine, number] {
+    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, engine, number, url = page->url()] {
         watcher->deleteLater();
         const QByteArray bytes = watcher->result();
         if (m_latest.value(engine) != number)
             return; // a newer picture, the page shown again, or gone
         m_latest.remove(engine);
         if (!bytes.isEmpty())
-            m_pictures.insert(engine, bytes);
+            m_pictures.insert(engine, {bytes, url});
     });
     watcher->setFuture(QtConcurrent::run(compressed, image));
 }
@@ -150,18 +175,12 @@ void LastPictures::shown(TBrowserHost *engine)
 
 void LastPictures::coverUntilPainted(TBrowserHost *engine, bool loaded)
 {
-    const QByteArray bytes = m_pictures.value(engine);
+    const QByteArray bytes = picture(engine);
     if (bytes.isEmpty() || cover(engine))
         return;
     auto *picture = new PagePicture(bytes, engine);
     picture->setObjectName(kCoverName);
-    const auto done = [this, engine, picture] {
-        picture->setObjectName(QString());
-        picture->hide();
-        picture->deleteLater();
-        if (!engine->isHidden())
-            forget(engine);
-    };
+    const auto done = [this, engine, picture] { lift(engine, picture); };
     // The reloaded page is on the screen once the engine's widget shows
     // something after the load. A page that is itself one plain colour, or
     // a load that never ends, does not leave an old picture over the page
@@ -176,6 +195,15 @@ void LastPictures::coverUntilPainted(TBrowserHost *engine, bool loaded)
     else
         connect(engine->page(), &QWebEnginePage::loadFinished, picture, untilDrawn, Qt::SingleShotConnection);
     QTimer::singleShot(kLoadWaitMs, picture, done);
+}
+
+void LastPictures::lift(TBrowserHost *engine, PagePicture *picture)
+{
+    picture->setObjectName(QString());
+    picture->hide();
+    picture->deleteLater();
+    if (!engine->isHidden())
+        forget(engine);
 }
 
 void LastPictures::forget(const QObject *engine)

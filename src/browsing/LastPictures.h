@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWebEnginePage>
 
 class Pages;
@@ -21,7 +22,9 @@ class TBrowserHost;
 // its bytes are dropped then. A page hidden while loading gets none, and a
 // hidden page that starts loading something else loses its own. A discarded
 // page woken while still hidden keeps its picture through its reload, and
-// shows it when selected until its own frame is on the screen.
+// shows it when selected until its own frame is on the screen. A page that
+// comes back at another address (sent on by a script or the server), or
+// whose reload while hidden fails, loses its picture, even from over it.
 class LastPictures : public QObject
 {
     Q_OBJECT
@@ -46,11 +49,19 @@ private:
     void take(TBrowserHost *engine);
     void shown(TBrowserHost *engine);
     void stateChanged(TBrowserHost *engine, QWebEnginePage::LifecycleState state);
+    void addressChanged(TBrowserHost *engine, const QUrl &url);
     void coverUntilPainted(TBrowserHost *engine, bool loaded);
+    void lift(TBrowserHost *engine, PagePicture *picture);
     void forget(const QObject *engine);
 
     Pages &m_pages;
-    QHash<const QObject *, QByteArray> m_pictures;
+    // What the page showed, and at which address.
+    struct Picture
+    {
+        QByteArray bytes;
+        QUrl url;
+    };
+    QHash<const QObject *, Picture> m_pictures;
     // Each page's latest picture being compressed, by number: an older one
     // finishing late is not kept.
     QHash<const QObject *, quint64> m_latest;

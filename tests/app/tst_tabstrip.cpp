@@ -2,7 +2,10 @@
 #include "support/BrowserWindowFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QImage>
+#include <QSignalSpy>
 
 using namespace Fixture;
 
@@ -94,6 +97,65 @@ private slots:
         QCOMPARE(image.pixelColor(unselected.right() - 1, unselected.bottom() - 1), TabStrip::kUnselectedColor);
         QCOMPARE(image.pixelColor(selected.right() - 1, selected.bottom() - 1),
                  m_window->tabStrip()->palette().color(QPalette::Button));
+    }
+
+    // Only a pointer that stays still on a tab tells that the user is about
+    // to click it: one crossing the tab, however slowly, does not, and it
+    // tells once it has stopped. A pointer moving with a button held never does.
+    void thePointerRestsOnlyOnceStill()
+    {
+        TabStrip *tabs = m_window->tabStrip();
+        const QRect tab = tabs->tabRect(1);
+        QTest::mouseMove(tabs, tabs->tabRect(0).center());
+        QElapsedTimer clock;
+        clock.start();
+        // When the strip told of a rest, and how long the pointer had been
+        // still by then: a busy machine may stall between two moves, so
+        // only what was told is judged, never how fast the loop ran.
+        QList<qint64> stillFor;
+        qint64 lastMoveAt = 0;
+        QSignalSpy rested(tabs, &TabStrip::pointerRested);
+        connect(tabs, &TabStrip::pointerRested, this,
+                [&stillFor, &clock, &lastMoveAt] { stillFor << clock.elapsed() - lastMoveAt; });
+
+        // A slow crossing: many times the wait spent on the tab, never still.
+        for (int x = tab.left() + 1; x < tab.right(); x += 2) {
+            QTest::mouseMove(tabs, QPoint(x, tab.center().y()));
+            lastMoveAt = clock.elapsed();
+            QTest::qWait(8);
+        }
+        const qsizetype duringCrossing = rested.count();
+        QTRY_COMPARE(rested.count(), duringCrossing + 1);
+        QCOMPARE(rested.last().at(0).toInt(), 1);
+        for (qint64 still : stillFor)
+            QVERIFY2(still >= 30, qPrintable(QStringLiteral("told after %1 ms still").arg(still)));
+
+        // Held down, the pointer is dragging, not about to click.
+        QTest::mouseMove(tabs, tabs->tabRect(0).center());
+        rested.clear();
+        QMouseEvent drag(QEvent::MouseMove, tab.center(), tabs->mapToGlobal(tab.center()), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tabs, &drag);
+        QTest::qWait(150);
+        QCOMPARE(rested.count(), 0);
+    }
+
+    // The hint is of the tab under the pointer when it shows, also after the
+    // tabs were rebuilt under a resting pointer (a page woken there that
+    // got its title, another page closed).
+    void theHintIsOfTheTabUnderThePointer()
+    {
+        TabStrip *tabs = m_window->tabStrip();
+        const QPoint onTab = tabs->tabRect(1).center();
+        QTest::mouseMove(tabs, tabs->tabRect(0).center());
+        QTest::mouseMove(tabs, onTab);
+        m_window->pages().PageAt(1)->Title = QStringLiteral("retitled");
+        m_window->pages().RebuildTabs();
+        QHelpEvent help(QEvent::ToolTip, onTab, tabs->mapToGlobal(onTab));
+        QApplication::sendEvent(tabs, &help);
+        QCOMPARE(tabs->toolTip(), QString("retitled"));
+        m_window->pages().PageAt(1)->Title = QStringLiteral("p1");
+        m_window->pages().RebuildTabs();
     }
 };
 

@@ -357,6 +357,79 @@ private slots:
         QCOMPARE(pages.ActiveTabIndex(), 2);
     }
 
+    // A page that comes back somewhere else than its picture shows (a script
+    // or the server sends it on, or the address no longer answers) comes
+    // back without the picture: woken by the pointer, the picture goes
+    // before the click; selected, it goes as soon as the page lands.
+    void aPageThatComesBackElsewhereLosesItsPicture_data()
+    {
+        QTest::addColumn<QByteArray>("comingBack");
+        QTest::addColumn<bool>("woken");
+        const QByteArray sentOn = "<title>Sent</title><script>location.replace('/b');</script>";
+        QTest::newRow("woken, sent on by a script") << sentOn << true;
+        QTest::newRow("woken, sent on by the server") << QByteArray("redirect") << true;
+        QTest::newRow("woken, no answer") << QByteArray() << true;
+        QTest::newRow("selected, sent on by a script") << sentOn << false;
+    }
+
+    void aPageThatComesBackElsewhereLosesItsPicture()
+    {
+        QFETCH(QByteArray, comingBack);
+        QFETCH(bool, woken);
+        // /a is the page A the first time; after that, what the row says.
+        int asked = 0;
+        QHttpServer server;
+        server.route("/a", [&asked, comingBack] {
+            QHttpServerResponse response("text/html", QByteArray("<title>A</title><p>A</p>"));
+            if (asked++ > 0 && comingBack.isEmpty()) {
+                response = QHttpServerResponse(QHttpServerResponder::StatusCode::ServiceUnavailable);
+            } else if (asked > 1 && comingBack == "redirect") {
+                response = QHttpServerResponse(QHttpServerResponder::StatusCode::Found);
+                response.addHeader("Location", "/b");
+            } else if (asked > 1) {
+                response = QHttpServerResponse("text/html", comingBack);
+            }
+            // Asked again when the page comes back, not taken from the cache.
+            response.addHeader("Cache-Control", "no-store");
+            return response;
+        });
+        server.route("/b", [] { return QHttpServerResponse("text/html", QByteArray("<title>B</title><p>B</p>")); });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        QVERIFY(port);
+
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *page = openPage(pages, QStringLiteral("http://127.0.0.1:%1/a").arg(port));
+        openPage(pages, m_files.write("front.html", "Front"));
+        QTRY_VERIFY(!w->lastPictures().picture(page).isEmpty());
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+        w->idlePages().setOptions({});
+
+        TabStrip *tabs = w->tabStrip();
+        bool coveredWhenLoaded = false;
+        connect(page->page(), &QWebEnginePage::loadFinished, this,
+                [&] { coveredWhenLoaded = w->lastPictures().cover(page); });
+        if (woken) {
+            QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+            QTest::mouseMove(tabs, tabs->tabRect(1).center());
+            QTRY_COMPARE(stateOf(page), State::Active);
+            QTRY_VERIFY_WITH_TIMEOUT(asked == 2 && !page->Busy(), 10000);
+            QVERIFY(page->isHidden());
+            QVERIFY(w->lastPictures().picture(page).isEmpty());
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            QCOMPARE(pages.ActiveEngine(), page);
+        } else {
+            select(pages, 1);
+            QVERIFY(w->lastPictures().cover(page));
+            QTRY_VERIFY_WITH_TIMEOUT(asked == 2 && !page->Busy(), 10000);
+            QVERIFY(!coveredWhenLoaded);
+        }
+        QVERIFY(!w->lastPictures().cover(page));
+        if (!comingBack.isEmpty())
+            QCOMPARE(pages.PageAt(1)->Title, QString("B"));
+    }
+
     // A picture is of the document the page comes back to: a page that went
     // elsewhere while hidden, or was hidden halfway through a load, comes
     // back without the old document's picture over the new one.
@@ -434,6 +507,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(engines[1]), State::Discarded, 10000);
         QTest::qWait(2 * kIdleMs);
         QCOMPARE(stateOf(engines[0]), State::Active);
+    }
+
+    // A page woken by the pointer and left alone was not shown: it keeps its
+    // place among the least recently shown, and a page seen since is not let
+    // go in its stead, neither while the woken one waits nor after.
+    void aWokenPageDoesNotTakeTheSeenPagesPlace()
+    {
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *first = pages.ActiveEngine();
+        TBrowserHost *woken = openPage(pages, m_files.write("woken.html", "Woken"));
+        TBrowserHost *seen = openPage(pages, m_files.write("seen.html", "Seen"));
+        openPage(pages, m_files.write("front.html", "Front"));
+        w->idlePages().setOptions(quick(1));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(woken), State::Discarded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(first), State::Discarded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(seen), State::Frozen, 10000);
+
+        QList<TBrowserHost *> discarded;
+        connect(&w->idlePages(), &IdlePages::pageDiscarded, this, [&discarded](TBrowserHost *e) { discarded << e; });
+        TabStrip *tabs = w->tabStrip();
+        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        QTRY_COMPARE(stateOf(woken), State::Active);
+        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(woken), State::Discarded, 10000);
+        QTest::qWait(2 * kIdleMs);
+        QCOMPARE(discarded, QList<TBrowserHost *>{woken});
+        QCOMPARE(stateOf(seen), State::Frozen);
     }
 
     // Over the memory budget, idle pages go below the number too, the
