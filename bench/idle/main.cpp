@@ -14,7 +14,7 @@
 //              for a while (60 or 150 ms), then clicks; click -> drawn;
 //   load       the same page opened in a new tab, for comparison: the
 //              address sent -> loaded, and sent -> drawn (the engine's
-//              widget shows the page, not one plain colour).
+//              widget shows the page, not its bare background).
 // Writes nothing of the user's: every folder is a temporary one.
 #include "app/MainWindow.h"
 #include "app/PageList.h"
@@ -144,7 +144,8 @@ int run(int rounds, const QTemporaryDir &dir)
         if (!loaded.wait(kPatienceMs))
             return 4;
         load.add(clock.nsecsElapsed());
-        FrameWatch frames(qobject_cast<QQuickWidget *>(engine->focusProxy()), nullptr);
+        FrameWatch frames(qobject_cast<QQuickWidget *>(engine->focusProxy()), engine->page()->backgroundColor(),
+                          nullptr);
         if (!QSignalSpy(&frames, &FrameWatch::drawn).wait(kPatienceMs))
             return 4;
         loadDrawn.add(clock.nsecsElapsed());

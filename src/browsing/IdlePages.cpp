@@ -82,6 +82,8 @@ void IdlePages::attach(TBrowserHost *engine)
     connect(page, &QWebEnginePage::visibleChanged, this, [this, engine](bool visible) {
         if (!visible)
             hidden(engine);
+        else
+            engine->SetQuietDialogs(false);
     });
     connect(page, &QWebEnginePage::lifecycleStateChanged, this,
             [this, engine](State state) { stateChanged(engine, state); });
@@ -97,6 +99,9 @@ void IdlePages::wake(TBrowserHost *engine)
         return;
     entry->wokenAt = m_clock.elapsed();
     entry->answer = Keep::None;
+    // Pointing at a tab is no choice of its page: a box the page opens as it
+    // loads must not come over the page in front.
+    engine->SetQuietDialogs(true);
     engine->page()->setLifecycleState(State::Active);
     scheduleIn(m_options.idleMs);
 }

@@ -69,7 +69,8 @@ public:
     void attach(TBrowserHost *engine);
     // The page is likely to be shown soon (the pointer rests on its tab): a
     // discarded page starts loading again now, still hidden, so that it is
-    // there sooner when selected. It is left loaded for as long as a page
+    // there sooner when selected; until shown, the script dialogs it opens
+    // are answered unseen. It is left loaded for as long as a page
     // just hidden, without taking the place of a page shown since; left
     // alone, it goes again in its turn among the least recently shown.
     void wake(TBrowserHost *engine);

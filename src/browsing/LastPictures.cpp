@@ -182,11 +182,12 @@ void LastPictures::coverUntilPainted(TBrowserHost *engine, bool loaded)
     picture->setObjectName(kCoverName);
     const auto done = [this, engine, picture] { lift(engine, picture); };
     // The reloaded page is on the screen once the engine's widget shows
-    // something after the load. A page that is itself one plain colour, or
-    // a load that never ends, does not leave an old picture over the page
-    // for good.
+    // something after the load. A page that is itself nothing but its
+    // background, or a load that never ends, does not leave an old picture
+    // over the page for good.
     const auto untilDrawn = [engine, picture, done] {
-        auto *frames = new FrameWatch(qobject_cast<QQuickWidget *>(engine->focusProxy()), picture);
+        auto *frames = new FrameWatch(qobject_cast<QQuickWidget *>(engine->focusProxy()),
+                                      engine->page()->backgroundColor(), picture);
         connect(frames, &FrameWatch::drawn, picture, done);
         QTimer::singleShot(kFrameWaitMs, picture, done);
     };

@@ -42,6 +42,22 @@ protected:
             m_owner->scriptError(message, line, source);
     }
 
+    void javaScriptAlert(const QUrl &origin, const QString &message) override
+    {
+        if (!m_owner->QuietDialogs())
+            QWebEnginePage::javaScriptAlert(origin, message);
+    }
+
+    bool javaScriptConfirm(const QUrl &origin, const QString &message) override
+    {
+        return !m_owner->QuietDialogs() && QWebEnginePage::javaScriptConfirm(origin, message);
+    }
+
+    bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &value, QString *result) override
+    {
+        return !m_owner->QuietDialogs() && QWebEnginePage::javaScriptPrompt(origin, message, value, result);
+    }
+
     QWebEnginePage *createWindow(WebWindowType) override
     {
         TWebBrowser *target = m_owner->requestNewWindow();

@@ -50,6 +50,13 @@ public:
     // The engine's own object, handed back to a page asking for a new window.
     TWebBrowser *Application() { return this; }
 
+    // While set, the page's script dialogs are answered at once, unseen: an
+    // alert goes, a confirm or prompt is cancelled. For a page loading
+    // behind the others that the user has not chosen, so that no box of its
+    // own opens over the page in front.
+    bool QuietDialogs() const { return m_quietDialogs; }
+    void SetQuietDialogs(bool quiet) { m_quietDialogs = quiet; }
+
     // The component tag: the page index, kept current by the tab rebuild.
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
@@ -90,4 +97,5 @@ private:
     int m_tag = 0;
     bool m_busy = false;
     bool m_visibleFlag = true;
+    bool m_quietDialogs = false;
 };

@@ -5,26 +5,26 @@
 #include <QQuickWindow>
 
 namespace {
-// Every pixel: a page of a few words on white is mostly one colour too.
-bool oneColour(const QImage &image)
+// Every pixel: a page of a few words on white is mostly white too.
+bool allOf(const QImage &image, QRgb colour)
 {
     if (image.isNull())
         return false;
     const QImage frame = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = frame.pixel(0, 0);
     for (int y = 0; y < frame.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
         for (int x = 0; x < frame.width(); ++x)
-            if (line[x] != first)
+            if (line[x] != colour)
                 return false;
     }
     return true;
 }
 } // namespace
 
-FrameWatch::FrameWatch(QQuickWidget *view, QObject *parent)
+FrameWatch::FrameWatch(QQuickWidget *view, const QColor &blank, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_blank(blank.rgb())
 {
     if (view) {
         // Direct: the widget draws on this thread, and the frames drawn for
@@ -51,7 +51,7 @@ void FrameWatch::look()
         m_looking = true;
         const QImage frame = m_view->grabFramebuffer();
         m_looking = false;
-        if (oneColour(frame))
+        if (allOf(frame, m_blank))
             return;
     } else if (m_view) {
         return; // a hidden widget draws nothing

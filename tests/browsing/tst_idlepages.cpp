@@ -430,6 +430,39 @@ private slots:
             QCOMPARE(pages.PageAt(1)->Title, QString("B"));
     }
 
+    // A page the pointer wakes has not been chosen: a box it opens as it
+    // loads is answered unseen, not put over the page in front. Shown, the
+    // page's boxes open as ever.
+    void aPagePointedAtOpensNoBoxOverThePageInFront()
+    {
+        ModalWatcher watcher;
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *page = openPage(
+            pages,
+            m_files.write("alerting.html", "Alerting",
+                          "<script>alert('loaded'); document.title = confirm('sure?') ? 'yes' : 'no';</script>"));
+        QCOMPARE(watcher.messages(), (QStringList{"loaded", "sure?"}));
+        QCOMPARE(pages.PageAt(1)->Title, QString("yes"));
+        openPage(pages, m_files.write("front.html", "Front"));
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+
+        TabStrip *tabs = w->tabStrip();
+        QSignalSpy reloaded(page, &TWebBrowser::DownloadComplete);
+        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        QVERIFY(reloaded.wait(20000));
+        QTRY_COMPARE(pages.PageAt(1)->Title, QString("no"));
+        QCOMPARE(watcher.messages().size(), 2);
+
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(pages.ActiveEngine(), page);
+        EngineWaits::evaluate(*page, "setTimeout(function () { alert('shown'); }, 0); 1");
+        QTRY_COMPARE(watcher.messages().size(), 3);
+        QCOMPARE(watcher.messages().last(), QString("shown"));
+    }
+
     // A picture is of the document the page comes back to: a page that went
     // elsewhere while hidden, or was hidden halfway through a load, comes
     // back without the old document's picture over the new one.
