@@ -151,6 +151,8 @@ IdlePages::Keep IdlePages::keptFor(const TBrowserHost *engine) const
         return Keep::PermissionRequest;
     if (hasOpenDownload(page))
         return Keep::Download;
+    if (engine->DocumentSentByForm())
+        return Keep::SentForm;
     return Keep::None;
 }
 

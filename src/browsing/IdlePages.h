@@ -33,7 +33,9 @@ struct IdlePagesOptions
 //
 // Never touched: the page in front, a page still loading, one whose renderer
 // is gone, one playing sound or video, one with a dialog, a permission
-// request or a download open, and one holding typed form input not yet sent.
+// request or a download open, one holding typed form input not yet sent,
+// and one showing what a form sent (it could not be loaded again without
+// sending the form again).
 class IdlePages : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
         PermissionRequest,
         Download,
         TypedInput,
+        SentForm,
     };
     Q_ENUM(Keep)
 

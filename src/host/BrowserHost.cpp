@@ -268,3 +268,8 @@ void TBrowserHost::SetUserInterfaceOptions(const TUserInterfaceOptions &value)
     m_userInterfaceOptions = value;
     m_userInterfaceFlags = userInterfaceFlagWord(value);
 }
+
+bool TBrowserHost::DocumentSentByForm() const
+{
+    return m_blocker->documentSent();
+}

@@ -58,6 +58,10 @@ public:
     TVisualEffects VisualEffects;
     TProxySettings ProxySettings;
 
+    // The page shows what a form sent (a POST): loaded again, it would have
+    // to send the data again.
+    bool DocumentSentByForm() const;
+
     // Answers the requests the page makes to open local folders and HTML files.
     ShellCapture *shellCapture() const { return m_shellCapture; }
 

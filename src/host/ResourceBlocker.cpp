@@ -21,6 +21,9 @@ bool ResourceBlocker::isSound(const QUrl &url)
 void ResourceBlocker::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     switch (info.resourceType()) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+        m_documentSent = info.requestMethod() == "POST";
+        break;
     case QWebEngineUrlRequestInfo::ResourceTypeMedia:
         if (isSound(info.requestUrl()) ? m_sounds : m_videos)
             info.block(true);

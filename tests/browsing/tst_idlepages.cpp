@@ -224,6 +224,54 @@ private slots:
         }
     }
 
+    // A page showing what a form sent could not be loaded again without
+    // sending the form again: it stays as it is. What a form asked for by
+    // address loads again like any page.
+    void aPageAFormSentToStays_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("sent (post)") << "post" << true;
+        QTest::newRow("asked for by address (get)") << "get" << false;
+    }
+
+    void aPageAFormSentToStays()
+    {
+        QFETCH(QString, method);
+        QFETCH(bool, kept);
+        QHttpServer server;
+        server.route("/form", [method] {
+            return QHttpServerResponse(
+                "text/html", QStringLiteral("<title>Form</title><form method='%1' action='/order'><input name='n' "
+                                            "value='2'></form><script>document.forms[0].submit();</script>")
+                                 .arg(method)
+                                 .toUtf8());
+        });
+        server.route("/order", [] { return QHttpServerResponse("text/html", QByteArray("<title>Placed</title>")); });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        QVERIFY(port);
+
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *plain = openPage(pages, m_files.write("plain.html", "Plain"));
+        pages.NewPage();
+        TBrowserHost *page = pages.ActiveEngine();
+        page->Navigate(QStringLiteral("http://127.0.0.1:%1/form").arg(port));
+        QTRY_COMPARE_WITH_TIMEOUT(pages.PageAt(2)->Title, QString("Placed"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->Busy(), 10000);
+        openPage(pages, m_files.write("front.html", "Front"));
+
+        w->idlePages().setOptions(quick(0));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(plain), State::Discarded, 10000);
+        if (kept) {
+            QTest::qWait(2 * kIdleMs);
+            QCOMPARE(stateOf(page), State::Active);
+            QCOMPARE(w->idlePages().keptFor(page), IdlePages::Keep::SentForm);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
+        }
+    }
+
     // A page in use that was shown longest ago does not hold back the
     // others: the next ones go in its place, by the number and by the budget.
     void aPageInUseDoesNotHoldBackTheOthers_data()
