@@ -36,6 +36,7 @@ bench: build
 	@bench/run-events.sh $(BUILD)
 	@bench/startup/run.sh $(BUILD)
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench-session
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench-idle 20
 
 bench-memory: build
 	@bench/memory/run.sh $(BUILD)
