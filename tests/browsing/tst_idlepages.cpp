@@ -80,6 +80,20 @@ TBrowserHost *openPage(PageList &pages, const QString &path)
     return engine;
 }
 
+// The pointer comes from the page in front and stays on a tab, as a hand
+// on its way to clicking it does.
+void restPointerOn(MainWindow &w, int index)
+{
+    QTest::mouseMove(w.pages().ActiveEngine(), QPoint(5, 5));
+    QTest::mouseMove(w.tabStrip(), w.tabStrip()->tabRect(index).center());
+}
+
+// The pointer leaves the tab strip for the page in front.
+void pointerAway(MainWindow &w)
+{
+    QTest::mouseMove(w.pages().ActiveEngine(), QPoint(5, 5));
+}
+
 // What the page's own widget shows at the moment its last picture is taken
 // off: the page, not the plain colour it draws before the engine's first frame.
 class FrameAtPictureOff : public QObject
@@ -372,7 +386,7 @@ private slots:
 
         TabStrip *tabs = w->tabStrip();
         QSignalSpy reloaded(page, &TWebBrowser::DownloadComplete);
-        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        restPointerOn(*w, 1);
         QVERIFY(reloaded.wait(20000));
         QCOMPARE(stateOf(page), State::Active);
         QVERIFY(page->isHidden());
@@ -394,12 +408,11 @@ private slots:
         QVERIFY(pages.PageAt(1)->CanGoBack);
 
         // Woken by the pointer resting on its tab, then left behind.
-        QTest::mouseMove(page, QPoint(5, 5));
         select(pages, 2);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
-        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        restPointerOn(*w, 1);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Active, 10000);
-        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        pointerAway(*w);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(page), State::Discarded, 10000);
         QVERIFY(pages.PageAt(1)->Discarded);
         QCOMPARE(pages.ActiveTabIndex(), 2);
@@ -459,8 +472,7 @@ private slots:
         connect(page->page(), &QWebEnginePage::loadFinished, this,
                 [&] { coveredWhenLoaded = w->lastPictures().cover(page); });
         if (woken) {
-            QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
-            QTest::mouseMove(tabs, tabs->tabRect(1).center());
+            restPointerOn(*w, 1);
             QTRY_COMPARE(stateOf(page), State::Active);
             QTRY_VERIFY_WITH_TIMEOUT(asked == 2 && !page->Busy(), 10000);
             QVERIFY(page->isHidden());
@@ -498,8 +510,7 @@ private slots:
 
         TabStrip *tabs = w->tabStrip();
         QSignalSpy reloaded(page, &TWebBrowser::DownloadComplete);
-        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
-        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        restPointerOn(*w, 1);
         QVERIFY(reloaded.wait(20000));
         QTRY_COMPARE(pages.PageAt(1)->Title, QString("no"));
         QCOMPARE(watcher.messages().size(), 2);
@@ -608,11 +619,9 @@ private slots:
 
         QList<TBrowserHost *> discarded;
         connect(&w->idlePages(), &IdlePages::pageDiscarded, this, [&discarded](TBrowserHost *e) { discarded << e; });
-        TabStrip *tabs = w->tabStrip();
-        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
-        QTest::mouseMove(tabs, tabs->tabRect(1).center());
+        restPointerOn(*w, 1);
         QTRY_COMPARE(stateOf(woken), State::Active);
-        QTest::mouseMove(pages.ActiveEngine(), QPoint(5, 5));
+        pointerAway(*w);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(woken), State::Discarded, 10000);
         QTest::qWait(2 * kIdleMs);
         QCOMPARE(discarded, QList<TBrowserHost *>{woken});
