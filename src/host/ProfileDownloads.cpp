@@ -3,6 +3,7 @@
 #include "Download.h"
 #include "EngineProfile.h"
 #include "WebBrowser.h"
+#include "platform/DownloadName.h"
 #include "platform/FreeFileName.h"
 
 #include <QDir>
@@ -67,8 +68,10 @@ void ProfileDownloads::handle(QWebEngineDownloadRequest *request)
     offer.url = request->url();
     // The engine's own name is already numbered against its default folder;
     // the name the server suggested is numbered against the folder chosen.
-    offer.suggestedName =
-        request->suggestedFileName().isEmpty() ? request->downloadFileName() : request->suggestedFileName();
+    // Either is the server's word, so it is made a plain name before anyone
+    // shows it or joins it to a folder.
+    offer.suggestedName = cleanDownloadName(request->suggestedFileName().isEmpty() ? request->downloadFileName()
+                                                                                   : request->suggestedFileName());
     offer.view = QWebEngineView::forPage(request->page());
     DownloadAnswer answer;
     emit saveLocationWanted(offer, &answer);
