@@ -21,6 +21,22 @@ QString targetPath(const QWebEngineDownloadRequest *request)
     return QDir(request->downloadDirectory()).filePath(request->downloadFileName());
 }
 
+// The engine fails to write a file whose name comes within a few bytes of
+// the 255 a name may hold (246 is the most it wrote: it keeps room for
+// names of its own), so a part file's name is cut to fit well within.
+constexpr int kMaxPartNameBytes = 240;
+
+// The part file beside path.
+QString partPathOf(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString suffix = QStringLiteral(".part");
+    QString name = target.fileName();
+    while (name.size() > 1 && (name + suffix).toUtf8().size() > kMaxPartNameBytes)
+        name.chop(name.back().isLowSurrogate() ? 2 : 1);
+    return target.dir().filePath(name + suffix);
+}
+
 } // namespace
 
 ProfileDownloads &ProfileDownloads::instance()
@@ -161,7 +177,7 @@ void ProfileDownloads::start(QWebEngineDownloadRequest *request, const QString &
     });
     const bool replaceExisting = QFileInfo::exists(path);
     const QString partPath =
-        freeFileName(path + QStringLiteral(".part"), [this](const QString &candidate) { return isTaken(candidate); });
+        freeFileName(partPathOf(path), [this](const QString &candidate) { return isTaken(candidate); });
     pointAt(request, partPath);
     auto *download = new Download(request, path, partPath, replaceExisting, taken, this);
     m_downloads.append(download);

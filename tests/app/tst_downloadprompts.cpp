@@ -225,6 +225,31 @@ private slots:
         QCOMPARE(shown.last().name, QString("notes.txt"));
     }
 
+    // A name cut to the most a file name holds is saved under that name,
+    // although its part file needs a longer one.
+    void longestNameIsSaved()
+    {
+        const QString name = QString(300, 'a') + ".txt";
+        m_server.disposition = "attachment; filename=\"" + name.toUtf8() + '"';
+        m_server.body = "long";
+        auto w = window();
+        TBrowserHost *engine = loadPage(*w);
+        QVERIFY(engine);
+        ModalWatcher watcher;
+        QList<Shown> shown;
+        watcher.setDialogHandler(answerDialog(&shown, QString()));
+        QSignalSpy finished(&ProfileDownloads::instance(), &ProfileDownloads::downloadFinished);
+        clickLink(engine);
+        QVERIFY(finished.wait(20000));
+        const QString offered = QString(251, 'a') + ".txt";
+        QCOMPARE(shown.first().name, offered);
+        QCOMPARE(finished.first().at(0).toString(), QDir(downloadFolder()).filePath(offered));
+        QVERIFY(watcher.messages().isEmpty());
+        QFile file(QDir(downloadFolder()).filePath(offered));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("long"));
+    }
+
     void runnableFileIsSavedOnlyAfterAWarning_data()
     {
         QTest::addColumn<QString>("name");
