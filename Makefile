@@ -84,3 +84,5 @@ fuzz: deps
 	@build-fuzz/folder_command_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/folder-command
 	@mkdir -p build-fuzz/corpus/session
 	@build-fuzz/session_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/session
+	@mkdir -p build-fuzz/corpus/download-name && cp -n fuzz/corpus/download-name/* build-fuzz/corpus/download-name/ 2>/dev/null || true
+	@build-fuzz/download_name_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/download-name

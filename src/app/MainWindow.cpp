@@ -174,7 +174,7 @@ void MainWindow::FormCreate(const QStringList &arguments)
     m_recent = new RecentList(m_menu.mniRecent, m_toolBar.mnuRecent, this);
     connect(m_navigation, &Navigation::addressSent, m_recent, &RecentList::AddRecent);
     m_files = new FileCommands(*m_pages, *m_recent, this, this);
-    connect(new DownloadPrompts(this, this), &DownloadPrompts::statusTextChanged, this,
+    connect(new DownloadPrompts(this, m_notices, this), &DownloadPrompts::statusTextChanged, this,
             [this](const QString &text) { m_status->setText(0, text); });
     m_downloads = new DownloadCenter(this, m_menu.mniDownloads, m_status, this);
     KeyboardRouter::Commands keys;

@@ -1,6 +1,7 @@
 #include "Download.h"
 
 #include "platform/FreeFileName.h"
+#include "platform/RunnableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,12 @@ void Download::complete()
 {
     if (!QFileInfo::exists(m_partPath)) {
         fail(tr("the file was not written"));
+        return;
+    }
+    // Nothing downloaded is a program until the user makes it one: no
+    // execute bit goes under the file's name.
+    if (!RunnableFiles::removeExecuteBits(m_partPath)) {
+        fail(tr("the file's execute permission could not be removed"));
         return;
     }
     std::error_code error;

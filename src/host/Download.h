@@ -15,7 +15,8 @@
 // complete download is moved to its name, so a cancelled or broken one
 // never leaves a partial file under it. When the name has been taken
 // meanwhile (another download of the same name finished first), the file
-// gets a numbered name instead of replacing the other.
+// gets a numbered name instead of replacing the other. A finished file
+// never has an execute bit.
 class Download : public QObject
 {
     Q_OBJECT

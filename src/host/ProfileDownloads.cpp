@@ -3,6 +3,7 @@
 #include "Download.h"
 #include "EngineProfile.h"
 #include "WebBrowser.h"
+#include "platform/DownloadName.h"
 #include "platform/FreeFileName.h"
 
 #include <QDir>
@@ -18,6 +19,22 @@ namespace {
 QString targetPath(const QWebEngineDownloadRequest *request)
 {
     return QDir(request->downloadDirectory()).filePath(request->downloadFileName());
+}
+
+// The engine fails to write a file whose name comes within a few bytes of
+// the 255 a name may hold (246 is the most it wrote: it keeps room for
+// names of its own), so a part file's name is cut to fit well within.
+constexpr int kMaxPartNameBytes = 240;
+
+// The part file beside path.
+QString partPathOf(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString suffix = QStringLiteral(".part");
+    QString name = target.fileName();
+    while (name.size() > 1 && (name + suffix).toUtf8().size() > kMaxPartNameBytes)
+        name.chop(name.back().isLowSurrogate() ? 2 : 1);
+    return target.dir().filePath(name + suffix);
 }
 
 } // namespace
@@ -67,8 +84,10 @@ void ProfileDownloads::handle(QWebEngineDownloadRequest *request)
     offer.url = request->url();
     // The engine's own name is already numbered against its default folder;
     // the name the server suggested is numbered against the folder chosen.
-    offer.suggestedName =
-        request->suggestedFileName().isEmpty() ? request->downloadFileName() : request->suggestedFileName();
+    // Either is the server's word, so it is made a plain name before anyone
+    // shows it or joins it to a folder.
+    offer.suggestedName = cleanDownloadName(request->suggestedFileName().isEmpty() ? request->downloadFileName()
+                                                                                   : request->suggestedFileName());
     offer.view = QWebEngineView::forPage(request->page());
     DownloadAnswer answer;
     emit saveLocationWanted(offer, &answer);
@@ -158,7 +177,7 @@ void ProfileDownloads::start(QWebEngineDownloadRequest *request, const QString &
     });
     const bool replaceExisting = QFileInfo::exists(path);
     const QString partPath =
-        freeFileName(path + QStringLiteral(".part"), [this](const QString &candidate) { return isTaken(candidate); });
+        freeFileName(partPathOf(path), [this](const QString &candidate) { return isTaken(candidate); });
     pointAt(request, partPath);
     auto *download = new Download(request, path, partPath, replaceExisting, taken, this);
     m_downloads.append(download);

@@ -15,7 +15,7 @@ class QWidget;
 struct DownloadOffer
 {
     QUrl url;
-    QString suggestedName;   // from the server's headers or the address
+    QString suggestedName;   // from the server's headers or the address, cleaned: a plain name
     QWidget *view = nullptr; // the engine whose page started it, when known
 };
 

@@ -4,6 +4,7 @@
 #include "EngineError.h"
 #include "EngineProfile.h"
 #include "ProfileDownloads.h"
+#include "ProgramNavigations.h"
 #include "platform/ShellNamespace.h"
 #include "platform/UserStore.h"
 
@@ -30,6 +31,8 @@ protected:
     {
         if (!m_owner->navigationRequested(url, type, isMainFrame))
             return false;
+        if (isMainFrame && type == NavigationTypeTyped)
+            emit ProgramNavigations::instance().navigated(m_owner);
         if (isMainFrame)
             emit m_owner->BeforeNavigate2(m_owner, url.toString());
         return true;

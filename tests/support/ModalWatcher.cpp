@@ -1,5 +1,6 @@
 #include "ModalWatcher.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -19,7 +20,10 @@ void ModalWatcher::check()
     modal->setProperty("modalWatcherSeen", true);
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         m_messages << box->text();
-        box->done(QMessageBox::Ok);
+        if (QAbstractButton *answer = box->button(QMessageBox::StandardButton(m_boxAnswer)))
+            answer->click();
+        else
+            box->done(QMessageBox::Ok);
         return;
     }
     ++m_dialogs;

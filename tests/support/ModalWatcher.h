@@ -9,8 +9,9 @@
 class QWidget;
 
 // Answers the modal dialogs a command opens: it records the text of every
-// message box and closes it, and hands any other dialog to a handler (by
-// default it is rejected). Dialogs are seen as the event loop runs them.
+// message box and closes it (with OK, or the button set), and hands any
+// other dialog to a handler (by default it is rejected). Dialogs are seen as
+// the event loop runs them.
 class ModalWatcher : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
     QStringList messages() const { return m_messages; }
     int dialogCount() const { return m_dialogs; }
     void setDialogHandler(std::function<void(QWidget *)> handler) { m_handler = std::move(handler); }
+    // The button pressed in message boxes that have it (a QMessageBox::StandardButton);
+    // other boxes are closed as with OK.
+    void setBoxAnswer(int button) { m_boxAnswer = button; }
 
 private:
     void check();
@@ -28,5 +32,6 @@ private:
     QTimer m_timer;
     QStringList m_messages;
     int m_dialogs = 0;
+    int m_boxAnswer = 0;
     std::function<void(QWidget *)> m_handler;
 };

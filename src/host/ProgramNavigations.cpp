@@ -1,0 +1,7 @@
+#include "ProgramNavigations.h"
+
+ProgramNavigations &ProgramNavigations::instance()
+{
+    static ProgramNavigations announcer;
+    return announcer;
+}
