@@ -97,16 +97,16 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Printable ASCII kept, anything else as %XX of its UTF-8 bytes: such a host
+// Printable ASCII kept, anything else as %XX of its UTF-8 bytes: such a name
 // is shown for what it is, never as the letters it may imitate.
 QString escaped(const QString &text)
 {
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; }))
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; }))
         return text;
     QString out;
     for (const char byte : text.toUtf8()) {
         const auto value = uchar(byte);
-        if (value > 0x20 && value < 0x7f)
+        if (value >= 0x20 && value < 0x7f)
             out += QLatin1Char(char(value));
         else
             out += QStringLiteral("%%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();

@@ -17,8 +17,9 @@ constexpr int kMaxHostLength = 253;
 // Han+Hangul; digits, hyphen and common marks allowed), not looking like an
 // ASCII name, and not a whole word of lookalike letters in another script
 // (all-Cyrillic "аррӏе") unless the top-level domain is of that script.
-// Otherwise the ASCII form; a host that is not valid punycode stays as
-// given, with control characters and any non-ASCII escaped.
+// Otherwise the ASCII form; a name that is not valid punycode, or no host
+// name at all, stays as given, with control characters and any non-ASCII
+// escaped.
 QString displayHost(const QString &hostAsciiOrUnicode);
 
 // A whole address with its host as displayHost shows it and without user

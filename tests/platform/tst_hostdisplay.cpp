@@ -103,8 +103,11 @@ void TestHostDisplay::otherNamesStayAsGiven_data()
     QTest::newRow("longer than DNS allows") << tooLong << tooLong;
     QTest::newRow("label longer than DNS allows") << "xn--" + QString(70, QLatin1Char('a')) + "-kva.de"
                                                   << "xn--" + QString(70, QLatin1Char('a')) + "-kva.de";
-    QTest::newRow("control characters and spaces escaped") << "exa\nmple com"
-                                                           << "exa%0Ample%20com";
+    QTest::newRow("control characters escaped") << "exa\nmple.com\x7f"
+                                                << "exa%0Ample.com%7F";
+    // A history site that is not a host: the local files' folder.
+    QTest::newRow("not a host name, printable") << "My Computer"
+                                                << "My Computer";
     QTest::newRow("not a host name at all") << u"a\u0000b\u00fc.com"_qs << "a%00b%C3%BC.com";
 }
 
