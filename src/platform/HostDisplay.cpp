@@ -194,6 +194,29 @@ bool allLatinLookalikeCyrillic(const QString &label)
     return anyLetter;
 }
 
+// Chinese, Japanese and Korean signs made of a stroke or a ring, which read
+// as Latin letters or a dash between them ("goog丨e"): 一 丨 丶 丿 ノ ー 〇 口
+// 工 卜 ㄧ ㅣ ㅡ ㅇ.
+bool latinWithOnlyLookalikeCjk(const QString &label)
+{
+    static const QString lookalikes =
+        QStringLiteral(u"\u4e00\u4e28\u4e36\u4e3f\u30ce\u30fc\u3007\u53e3\u5de5\u535c\u3127\u3163\u3161\u3147");
+    bool latin = false;
+    bool cjk = false;
+    for (const char32_t c : label.toUcs4()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(UChar32(c), &status);
+        if (script == USCRIPT_LATIN)
+            latin = true;
+        else if (c <= 0xffff && lookalikes.contains(QChar(char16_t(c))))
+            cjk = true;
+        else if (script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
+                 script == USCRIPT_BOPOMOFO || script == USCRIPT_HANGUL)
+            return false; // a sign of its own: a real CJK word
+    }
+    return latin && cjk;
+}
+
 bool readable(const QString &label, const QString &tld)
 {
     if (!checker().passes(label))
@@ -203,8 +226,8 @@ bool readable(const QString &label, const QString &tld)
     if (script != USCRIPT_INVALID_CODE && script != USCRIPT_LATIN && domainWrites(tld, script))
         return true;
     // Reads as an ASCII name: whole-script lookalikes ("ѕсоре"), Latin
-    // letters such as dotless "ı" in "gıthub", Han "丨" between Latin letters.
-    if (looksAscii(checker().skeleton(label)))
+    // letters such as dotless "ı" in "gıthub".
+    if (looksAscii(checker().skeleton(label)) || latinWithOnlyLookalikeCjk(label))
         return false;
     return !(script == USCRIPT_CYRILLIC && allLatinLookalikeCyrillic(label));
 }

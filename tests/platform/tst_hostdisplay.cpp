@@ -62,6 +62,7 @@ void TestHostDisplay::hostsAreShownAsTheyMustBeRead_data()
     // Letters of the right script that still read as an ASCII name.
     QTest::newRow("dotless i") << u"gıthub.com"_qs << false;
     QTest::newRow("Latin alpha") << u"ɑpple.com"_qs << false;
+    QTest::newRow("Latin with a Han stroke for l") << u"goog丨e.com"_qs << false;
     // Characters that have no place in a name.
     QTest::newRow("digits of two systems") << u"١٢3.com"_qs << false;
     QTest::newRow("symbol posing as a slash") << u"example.com⁄login.example"_qs << false;
