@@ -86,3 +86,5 @@ fuzz: deps
 	@build-fuzz/session_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/session
 	@mkdir -p build-fuzz/corpus/download-name && cp -n fuzz/corpus/download-name/* build-fuzz/corpus/download-name/ 2>/dev/null || true
 	@build-fuzz/download_name_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/download-name
+	@mkdir -p build-fuzz/corpus/host-display && cp -n fuzz/corpus/host-display/* build-fuzz/corpus/host-display/ 2>/dev/null || true
+	@build-fuzz/host_display_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=2048 build-fuzz/corpus/host-display

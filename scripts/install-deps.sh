@@ -7,14 +7,15 @@ set -euo pipefail
 # libqt6svg6 lets Qt draw SVG icons; breeze-icon-theme is the complete icon
 # set used where the desktop has none; desktop-file-utils and appstream
 # validate the installed desktop entry and metainfo; librsvg2-bin renders the
-# program's icon (scripts/render-icons.sh).
+# program's icon (scripts/render-icons.sh); libicu-dev decides which host
+# names are shown in Unicode (src/platform/HostDisplay.cpp).
 packages=(
     "$@"
     cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
     libqt6sql6-sqlite libgl-dev libxcb1-dev libjpeg62-turbo-dev libjpeg-turbo-progs hyperfine
     xvfb xauth xdotool x11-utils openbox libbenchmark-dev
-    poppler-utils openssl
+    poppler-utils openssl libicu-dev
     libqt6svg6 breeze-icon-theme
     desktop-file-utils appstream librsvg2-bin
 )

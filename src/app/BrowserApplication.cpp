@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "StartupTrace.h"
 #include "host/BrowserUtilities.h"
+#include "platform/HostDisplay.h"
 #include "platform/IconTheme.h"
 #include "platform/InstanceSocket.h"
 #include "platform/Messages.h"
@@ -32,6 +33,9 @@ BrowserApplication::BrowserApplication(int &argc, char **argv)
 void BrowserApplication::prepareEnvironment()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Before any address is parsed: no host is shown decoded unless
+    // HostDisplay finds it readable.
+    HostDisplay::keepHostsEncoded();
 }
 
 bool BrowserApplication::notify(QObject *receiver, QEvent *event)

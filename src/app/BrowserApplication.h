@@ -12,7 +12,8 @@ public:
     BrowserApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Settings the engine needs before the application object exists.
+    // Settings the engine and the address display need before the application
+    // object exists.
     static void prepareEnvironment();
 };
 

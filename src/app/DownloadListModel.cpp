@@ -2,6 +2,7 @@
 
 #include "host/Download.h"
 #include "host/ProfileDownloads.h"
+#include "platform/HostDisplay.h"
 #include "widgets/DownloadsWindow.h"
 
 #include <QFileInfo>
@@ -141,7 +142,7 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
-        return tr("%1\nfrom %2").arg(download->path(), download->url().toString());
+        return tr("%1\nfrom %2").arg(download->path(), HostDisplay::displayUrl(download->url()));
     case W::ProgressRole:
         if (const auto p = percent(*download))
             return *p;

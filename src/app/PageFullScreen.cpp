@@ -2,6 +2,7 @@
 
 #include "WindowModes.h"
 #include "host/BrowserHost.h"
+#include "platform/HostDisplay.h"
 #include "widgets/NoticeBar.h"
 
 #include <QAction>
@@ -87,7 +88,7 @@ void PageFullScreen::enter(QWebEngineView *view)
     // A page showing the whole screen could draw anything, a browser window
     // included: the user is told whose page it is and the way out.
     if (m_controls.notices) {
-        const QString site = view->url().host();
+        const QString site = HostDisplay::displayHost(view->url().host());
         m_hint = new NoticeBar(
             tr("%1 is now full screen. Press Esc to leave.").arg(site.isEmpty() ? tr("This page") : site));
         m_hint->setObjectName(QStringLiteral("FullScreenHint"));

@@ -10,6 +10,7 @@
 #include "host/EngineError.h"
 #include "host/PageHistory.h"
 #include "platform/HeapTrim.h"
+#include "platform/HostDisplay.h"
 #include "platform/SessionFile.h"
 
 #include <QAction>
@@ -209,7 +210,7 @@ void PageList::ActivatePage()
     m_controls.back->setEnabled(page->CanGoBack);
     m_controls.forward->setEnabled(page->CanGoForward);
     UpdateCaption();
-    m_controls.addressBox->setEditText(ActiveEngine()->LocationURL());
+    m_controls.addressBox->setEditText(HostDisplay::displayAddress(ActiveEngine()->LocationURL()));
 }
 
 void PageList::RebuildTabs()
@@ -306,7 +307,7 @@ bool PageList::ClosePage(int index)
             const TMyBrowser *current = PageAt(ActiveTabIndex());
             m_controls.back->setEnabled(current->CanGoBack);
             m_controls.forward->setEnabled(current->CanGoForward);
-            m_controls.addressBox->setEditText(ActiveEngine()->LocationURL());
+            m_controls.addressBox->setEditText(HostDisplay::displayAddress(ActiveEngine()->LocationURL()));
             UpdateCaption();
         }
         return true;

@@ -2,6 +2,7 @@
 
 #include "Pages.h"
 #include "host/BrowserHost.h"
+#include "platform/HostDisplay.h"
 #include "widgets/PageCover.h"
 
 #include <QCryptographicHash>
@@ -101,7 +102,7 @@ void CertificateErrors::showCover(TBrowserHost *engine, const QWebEngineCertific
     m_pages.RebuildTabs();
 
     const QUrl url = error.url();
-    const QString host = url.host();
+    const QString host = HostDisplay::displayHost(url.host());
     QString text = tr("%1 was not loaded: %2.\n\nSomeone may be posing as %1 to read or change what you send to it "
                       "and what it sends you.")
                        .arg(host, errorText(error));

@@ -4,6 +4,7 @@
 #include "Pages.h"
 #include "host/BrowserHost.h"
 #include "host/EngineCommands.h"
+#include "platform/HostDisplay.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,7 +38,7 @@ void EngineEvents::attach(TBrowserHost *engine)
     connect(engine, &TWebBrowser::CommandStateChange, this, &EngineEvents::CommandStateChange);
     connect(engine, &TWebBrowser::NewWindow2, this, &EngineEvents::NewWindow2);
     connect(engine, &TWebBrowser::StatusTextChange, this,
-            [this](TWebBrowser *, const QString &text) { emit statusTextChanged(text); });
+            [this](TWebBrowser *, const QString &text) { emit statusTextChanged(HostDisplay::displayAddress(text)); });
     connect(engine, &TWebBrowser::DownloadBegin, this,
             [this](TWebBrowser *) { m_trace.append(QStringLiteral("DownloadBegin")); });
     connect(engine, &TWebBrowser::DownloadComplete, this, &EngineEvents::DownloadComplete);
@@ -70,7 +71,7 @@ void EngineEvents::NavigateComplete2(TWebBrowser *sender, const QString &url)
     // An address the user is typing is not taken away by the page arriving.
     if (const QLineEdit *edit = m_addressBox->lineEdit(); edit && edit->hasFocus() && edit->isModified())
         return;
-    m_addressBox->setEditText(sender->LocationURL());
+    m_addressBox->setEditText(HostDisplay::displayAddress(sender->LocationURL()));
 }
 
 void EngineEvents::TitleChange(TWebBrowser *sender, const QString &text)

@@ -10,6 +10,7 @@
 #include "host/EngineError.h"
 #include "host/PagePrinting.h"
 #include "platform/DefaultBrowser.h"
+#include "platform/HostDisplay.h"
 #include "platform/Messages.h"
 #include "platform/SitePermissions.h"
 #include "platform/UserStore.h"
@@ -50,7 +51,7 @@ PropertiesDialog::Rows propertyRows(const DocumentProperties &p)
     else if (p.protocol == QLatin1String("file"))
         connection = QObject::tr("Local file");
     return {{QObject::tr("Title:"), p.title},
-            {QObject::tr("Address:"), p.address},
+            {QObject::tr("Address:"), HostDisplay::displayAddress(p.address)},
             {QObject::tr("Type:"), p.type},
             {QObject::tr("Size:"), size},
             {QObject::tr("Protocol:"), p.protocol},

@@ -1,6 +1,7 @@
 #include "PageNotifications.h"
 
 #include "host/EngineProfile.h"
+#include "platform/HostDisplay.h"
 #include "widgets/NoticeBar.h"
 
 #include <QDBusConnection>
@@ -46,7 +47,7 @@ bool PageNotifications::showOnDesktop(const QWebEngineNotification &notification
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/Notifications"),
                                                        kService, QStringLiteral("Notify"));
-    const QString site = notification.origin().host();
+    const QString site = HostDisplay::displayHost(notification.origin().host());
     call << QStringLiteral("Browser Tavex") << quint32(0) << QStringLiteral("browser-tavex") << notification.title()
          << (site.isEmpty() ? notification.message() : site + QStringLiteral(": ") + notification.message())
          << QStringList() << QVariantMap() << qint32(-1);
@@ -59,7 +60,7 @@ void PageNotifications::showAsNotice(const QWebEngineNotification &notification)
     QString text = notification.title();
     if (!notification.message().isEmpty())
         text += QStringLiteral(" — ") + notification.message();
-    const QString site = notification.origin().host();
+    const QString site = HostDisplay::displayHost(notification.origin().host());
     auto *bar = new NoticeBar(site.isEmpty() ? text : site + QStringLiteral(": ") + text);
     bar->setObjectName(QStringLiteral("PageNotification"));
     m_notices->add(bar);

@@ -1,6 +1,7 @@
 #include "PermissionRequests.h"
 
 #include "host/BrowserHost.h"
+#include "platform/HostDisplay.h"
 #include "widgets/NoticeBar.h"
 
 #include <QCheckBox>
@@ -15,8 +16,9 @@ QString siteText(const QUrl &origin)
 {
     if (origin.host().isEmpty())
         return QObject::tr("This page");
+    const QString host = HostDisplay::displayHost(origin.host());
     const int port = origin.port();
-    return port < 0 ? origin.host() : QStringLiteral("%1:%2").arg(origin.host()).arg(port);
+    return port < 0 ? host : QStringLiteral("%1:%2").arg(host).arg(port);
 }
 
 } // namespace

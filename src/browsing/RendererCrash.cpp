@@ -2,6 +2,7 @@
 
 #include "Pages.h"
 #include "host/BrowserHost.h"
+#include "platform/HostDisplay.h"
 #include "widgets/PageCover.h"
 
 #include <QPushButton>
@@ -61,7 +62,8 @@ void RendererCrash::crashed(TBrowserHost *engine, QWebEnginePage::RenderProcessT
     page->Trouble = troubleLabel();
     m_pages.RebuildTabs();
 
-    const QString name = engine->LocationName().isEmpty() ? engine->LocationURL() : engine->LocationName();
+    const QString name =
+        engine->LocationName().isEmpty() ? HostDisplay::displayAddress(engine->LocationURL()) : engine->LocationName();
     QString text = tr("The process that showed \"%1\" %2. The other pages are not affected.")
                        .arg(name, howItEnded(status, exitCode));
     if (crashes.count > 1)

@@ -5,6 +5,7 @@
 #include "WebBrowser.h"
 #include "platform/DownloadName.h"
 #include "platform/FreeFileName.h"
+#include "platform/HostDisplay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ void ProfileDownloads::handle(QWebEngineDownloadRequest *request)
     emit saveLocationWanted(offer, &answer);
     if (!answer.asked) {
         request->cancel();
-        emit downloadFailed(request->url().toString(), tr("there is no window to ask where to save it"));
+        emit downloadFailed(HostDisplay::displayUrl(request->url()), tr("there is no window to ask where to save it"));
         return;
     }
     if (answer.path.isEmpty()) { // the user said no

@@ -413,8 +413,8 @@ QList<HistoryStore::Page> HistoryStore::pages(const Period &period, const QStrin
         while (query.next()) {
             const QString url = query.value(0).toString();
             const QString title = query.value(1).toString();
-            pages.append(
-                {title.isEmpty() ? url : title, url, QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong())});
+            pages.append({title.isEmpty() ? HostDisplay::displayAddress(url) : title, url,
+                          QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong())});
         }
     }
     std::sort(pages.begin(), pages.end(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostDisplay.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -31,7 +33,7 @@ public:
         QString title; // the page's title, or its address when it had none
         QString url;
         QDateTime lastVisit;
-        QString infoTip() const { return title + QLatin1Char('\n') + url; }
+        QString infoTip() const { return title + QLatin1Char('\n') + HostDisplay::displayAddress(url); }
     };
 
     explicit HistoryStore(const QString &filePath);

@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "HistoryStore.h"
+#include "HostDisplay.h"
 #include "ItemIdList.h"
 
 #include <QApplication>
@@ -102,7 +103,8 @@ QList<Item> children(const Item &folder, HistoryStore &history, const QDateTime 
         for (const QString &site : sites) {
             Item child = folder;
             child.kind = Item::HistorySite;
-            child.displayName = child.parsingName = child.infoTip = child.site = site;
+            child.parsingName = child.site = site;
+            child.displayName = child.infoTip = HostDisplay::displayHost(site);
             child.idList = childList(folder, site);
             items.append(std::move(child));
         }

@@ -5,6 +5,7 @@
 #include "CompletionModel.h"
 #include "CompletionPopup.h"
 #include "TypedUrls.h"
+#include "platform/HostDisplay.h"
 #include "platform/UserStore.h"
 
 #include <QAbstractItemView>
@@ -197,8 +198,9 @@ void TCustomAddressCombo::CommitEntry()
     }
     if (UpdateTextAfterNav && m_browser) {
         m_browser->waitUntilReady();
-        const QString newText =
-            TextAfterNav == TTextAfterNav::anLocationUrl ? m_browser->locationUrl() : m_browser->locationName();
+        const QString newText = TextAfterNav == TTextAfterNav::anLocationUrl
+                                    ? HostDisplay::displayAddress(m_browser->locationUrl())
+                                    : m_browser->locationName();
         if (OnUpdateText)
             OnUpdateText(this, currentText(), newText, cancel);
         if (!cancel)

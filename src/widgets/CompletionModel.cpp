@@ -1,6 +1,7 @@
 #include "CompletionModel.h"
 
 #include "platform/HistoryStore.h"
+#include "platform/HostDisplay.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -157,8 +158,10 @@ QVariant CompletionModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &row = m_rows.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return row.title.isEmpty() ? row.url : row.url + QStringLiteral("  \u2014  ") + row.title;
+    case Qt::DisplayRole: {
+        const QString shown = HostDisplay::displayAddress(row.url);
+        return row.title.isEmpty() ? shown : shown + QStringLiteral("  \u2014  ") + row.title;
+    }
     case UrlRole:
         return row.url;
     case TitleRole:

@@ -1,0 +1,224 @@
+// Pages whose host is an international name, seen where the user reads the
+// host: the address box, the permission bar, the full-screen notice, the
+// certificate cover and its "Continue" button. The engine sends every name
+// to 127.0.0.1 (Chromium's host resolver rules), so the pages are real pages
+// from servers of the test.
+#include "app/BrowserApplication.h"
+#include "app/MainWindow.h"
+#include "app/PageFullScreen.h"
+#include "app/PageList.h"
+#include "host/BrowserHost.h"
+#include "support/BrowserWindowFixture.h"
+#include "support/EngineWaits.h"
+#include "support/SecureServer.h"
+#include "support/TestEnvironment.h"
+#include "widgets/AddressCombo.h"
+#include "widgets/NoticeBar.h"
+#include "widgets/PageCover.h"
+
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QPushButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Asks for notifications when told to; the key "f" asks for the whole screen.
+const QByteArray kPage = R"html(<html><head><title>Named</title>
+<style>html, body { margin: 0; height: 100%; } #box { width: 100%; height: 100%; background: #369; }</style>
+<script>
+function ask() { Notification.requestPermission(); }
+document.addEventListener('keydown', e => {
+  document.title = 'key ' + e.key;
+  if (e.key === 'f') document.getElementById('box').requestFullscreen();
+});
+</script></head><body><div id="box"><input autofocus></div></body></html>)html";
+
+// The names the pages are reached by: a whole-script lookalike of
+// "apple.com" and a readable German name.
+const QString kLookalike = QStringLiteral("xn--80ak6aa92e.com");
+const QString kReadable = QStringLiteral("xn--bcher-kva.de");
+
+QWidget *pageWidget(TBrowserHost *engine)
+{
+    return engine->focusProxy() ? engine->focusProxy() : engine;
+}
+
+// Full screen needs the user's gesture: a key typed on the page, again
+// until the page saw one (a page just loaded may miss the first keys).
+bool askForFullScreen(TBrowserHost *engine)
+{
+    engine->window()->activateWindow();
+    pageWidget(engine)->setFocus();
+    return QTest::qWaitFor(
+        [engine] {
+            QTest::keyClicks(pageWidget(engine), QStringLiteral("f"));
+            return EngineWaits::evaluate(*engine, QStringLiteral("document.title")).toString() ==
+                   QLatin1String("key f");
+        },
+        10000);
+}
+
+NoticeBar *notice(const MainWindow &w, const QString &name)
+{
+    for (NoticeBar *bar : w.notices()->bars())
+        if (bar->objectName() == name && !bar->isHidden())
+            return bar;
+    return nullptr;
+}
+
+// A port no one listens on now, for the server made once the engine's
+// arguments, which name it, are set.
+// (Before the application object exists: a plain socket.)
+quint16 freeLocalPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool found = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
+                       ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &size) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    return found ? ntohs(address.sin_port) : 0;
+}
+
+PageCover *certificateCover(TBrowserHost *engine)
+{
+    return engine->findChild<PageCover *>(QStringLiteral("CertificateErrorCover"), Qt::FindDirectChildrenOnly);
+}
+
+QString continueText(PageCover *cover)
+{
+    for (const QPushButton *button : cover->findChildren<QPushButton *>())
+        if (button->text().startsWith(QLatin1String("Continue")))
+            return button->text();
+    return {};
+}
+
+} // namespace
+
+class TestShownHosts : public QObject
+{
+    Q_OBJECT
+
+    QHttpServer m_server;
+    quint16 m_port;
+
+public:
+    explicit TestShownHosts(quint16 port)
+        : m_port(port)
+    {
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server.route("/page", [] { return QHttpServerResponse("text/html", kPage); });
+        QCOMPARE(m_server.listen(QHostAddress::LocalHost, m_port), m_port);
+    }
+
+    void pageHostIsShownAsItMustBeRead_data();
+    void pageHostIsShownAsItMustBeRead();
+    void certificateCoverNamesTheHostAsItMustBeRead_data();
+    void certificateCoverNamesTheHostAsItMustBeRead();
+};
+
+namespace {
+
+void hostRows()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("notShown");
+    QTest::newRow("lookalike of apple.com") << kLookalike << kLookalike << u"аррӏе"_qs;
+    QTest::newRow("readable name") << kReadable << u"bücher.de"_qs << "xn--";
+}
+
+} // namespace
+
+void TestShownHosts::pageHostIsShownAsItMustBeRead_data()
+{
+    hostRows();
+}
+
+void TestShownHosts::pageHostIsShownAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    QVERIFY(EngineWaits::loadAndWait(*engine, QStringLiteral("http://%1:%2/page").arg(host).arg(m_port)));
+    QTRY_COMPARE(engine->LocationName(), QStringLiteral("Named")); // our page, reached by that name
+
+    QTRY_COMPARE(w->addressBox()->currentText(), QStringLiteral("http://%1:%2/page").arg(shown).arg(m_port));
+
+    EngineWaits::evaluate(*engine, QStringLiteral("ask(); 1"));
+    QTRY_VERIFY_WITH_TIMEOUT(notice(*w, QStringLiteral("PermissionBar")), 10000);
+    QCOMPARE(notice(*w, QStringLiteral("PermissionBar"))->text(),
+             QStringLiteral("%1:%2 wants to show notifications.").arg(shown).arg(m_port));
+
+    QVERIFY(askForFullScreen(engine));
+    QTRY_VERIFY(w->pageFullScreen().page() == engine->page());
+    QVERIFY(notice(*w, QStringLiteral("FullScreenHint")));
+    const QString hint = notice(*w, QStringLiteral("FullScreenHint"))->text();
+    QCOMPARE(hint, QStringLiteral("%1 is now full screen. Press Esc to leave.").arg(shown));
+    QVERIFY(!hint.contains(notShown));
+    QTest::keyClick(pageWidget(engine), Qt::Key_Escape);
+    QTRY_VERIFY(!w->pageFullScreen().page());
+}
+
+void TestShownHosts::certificateCoverNamesTheHostAsItMustBeRead_data()
+{
+    hostRows();
+}
+
+void TestShownHosts::certificateCoverNamesTheHostAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    SecureServer server;
+    QVERIFY(server.isListening());
+    QUrl address(server.url());
+    address.setHost(host);
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    engine->Navigate(address.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(certificateCover(engine), 20000);
+    PageCover *cover = certificateCover(engine);
+    for (const QString &text : {cover->heading(), cover->text(), continueText(cover)}) {
+        QVERIFY2(text.contains(shown), qPrintable(text));
+        QVERIFY2(!text.contains(notShown), qPrintable(text));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    prepareTestEnvironment();
+    BrowserApplication::prepareEnvironment();
+    // The engine takes its arguments from the application's, after
+    // --webEngineArgs: every name goes to 127.0.0.1, and the plain-HTTP test
+    // sites count as secure, since only those may ask for notifications.
+    const quint16 port = freeLocalPort();
+    QStringList origins;
+    for (const QString &host : {kLookalike, kReadable})
+        origins << QStringLiteral("http://%1:%2").arg(host).arg(port);
+    static QByteArray engineArguments[] = {
+        QByteArray("--webEngineArgs"), QByteArray("--host-resolver-rules=MAP * 127.0.0.1"),
+        "--unsafely-treat-insecure-origin-as-secure=" + origins.join(QLatin1Char(',')).toLatin1()};
+    static char *appArgv[] = {argv[0], engineArguments[0].data(), engineArguments[1].data(), engineArguments[2].data(),
+                              nullptr};
+    static int appArgc = 4;
+    QApplication app(appArgc, appArgv);
+    TestShownHosts test(port);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shownhosts.moc"
