@@ -4,6 +4,8 @@
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QImage>
@@ -45,6 +47,63 @@ private slots:
             QVERIFY(loadAndWait(host, page));
             QTRY_COMPARE(evaluate(host, "document.getElementById('p').naturalWidth").toInt(), images ? 40 : 0);
         }
+    }
+
+    // A local page shows what lies in its own folder and below; its scripts
+    // read no local file at all, and nothing outside the folder is fetched,
+    // not even through a link inside it.
+    void aLocalPageReadsNoOtherFile_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        const QString read = "(function(){ try { const x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
+                             " return x.responseText; } catch (e) { return 'refused'; } })()";
+        QTest::newRow("own image shows") << "document.getElementById('own').naturalWidth"
+                                         << "40";
+        QTest::newRow("image in a sub-folder shows") << "document.getElementById('deeper').naturalWidth"
+                                                     << "40";
+        QTest::newRow("own style sheet applies") << "getComputedStyle(document.body).backgroundColor"
+                                                 << "rgb(0, 0, 255)";
+        QTest::newRow("image beside the folder") << "document.getElementById('beside').naturalWidth"
+                                                 << "0";
+        QTest::newRow("link out of the folder") << "document.getElementById('linked').naturalWidth"
+                                                << "0";
+        QTest::newRow("script reads a file beside") << read.arg("../secret.txt") << "refused";
+        QTest::newRow("script reads its own folder") << read.arg("inside.txt") << "refused";
+        QTest::newRow("frame of a file beside")
+            << "(function(){ try { return document.getElementById('frame').contentDocument.body.innerText; }"
+               " catch (e) { return 'refused'; } })()"
+            << "refused";
+    }
+
+    void aLocalPageReadsNoOtherFile()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("site/sub"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        for (const char *name : {"site/own.png", "site/sub/deeper.png", "beside.png"})
+            QVERIFY(picture.save(root.filePath(name)));
+        QVERIFY(QFile::link(root.filePath("beside.png"), root.filePath("site/linked.png")));
+        for (const auto &[name, text] : {std::pair{"secret.txt", "SECRET"}, std::pair{"site/inside.txt", "INSIDE"},
+                                         std::pair{"site/style.css", "body { background: rgb(0, 0, 255) }"}}) {
+            QFile file(root.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        QFile page(root.filePath("site/index.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Local</title><link rel=stylesheet href=style.css></head><body>"
+                   "<img id=own src=own.png><img id=deeper src=sub/deeper.png><img id=beside src=../beside.png>"
+                   "<img id=linked src=linked.png><iframe id=frame src=../secret.txt></iframe></body></html>");
+        page.close();
+
+        TBrowserHost host;
+        QVERIFY(loadAndWait(host, page.fileName()));
+        QCOMPARE(evaluate(host, script).toString(), expected);
+        QCOMPARE(host.LocationName(), QString("Local"));
     }
 
     void scriptsOffWithNoScripts()
