@@ -19,6 +19,10 @@ QWebEngineProfile *browserProfile()
         // other local files only as each page's ResourceBlocker allows.
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        // A link of a scheme the engine does not show reaches the page's
+        // navigation hook only so: there it is refused, and the user asked
+        // (the engine's own answer hands it to the desktop unasked).
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
         return created;
     }();
     return profile;

@@ -13,6 +13,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 // The engine page: reports navigation requests and asks the owning wrapper
 // for a window when a page opens one.
@@ -28,6 +29,11 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        // A link the engine cannot show would go to the desktop: never from here.
+        if (!TWebBrowser::engineShows(url.scheme())) {
+            emit m_owner->OtherSchemeRequested(m_owner, url);
+            return false;
+        }
         if (!m_owner->navigationRequested(url, type, isMainFrame))
             return false;
         if (isMainFrame)
@@ -107,6 +113,19 @@ void TWebBrowser::watchHistoryAction(QWebEnginePage::WebAction action, int comma
             emit CommandStateChange(this, command, enabled);
         }
     });
+}
+
+bool TWebBrowser::engineShows(const QString &scheme)
+{
+    static const QStringList kEngineSchemes = {
+        QStringLiteral("http"),       QStringLiteral("https"),        QStringLiteral("file"),
+        QStringLiteral("data"),       QStringLiteral("about"),        QStringLiteral("blob"),
+        QStringLiteral("filesystem"), QStringLiteral("view-source"),  QStringLiteral("javascript"),
+        QStringLiteral("ws"),         QStringLiteral("wss"),          QStringLiteral("qrc"),
+        QStringLiteral("chrome"),     QStringLiteral("chrome-error"), QStringLiteral("devtools"),
+    };
+    const QString name = scheme.toLower();
+    return name.isEmpty() || kEngineSchemes.contains(name) || browserProfile()->urlSchemeHandler(name.toLatin1());
 }
 
 bool TWebBrowser::navigationRequested(const QUrl &, QWebEnginePage::NavigationType, bool)
