@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -66,6 +67,10 @@ protected:
 
     QWebEnginePage *createWindow(WebWindowType) override
     {
+        // A local page's window goes through newWindowRequested, where the
+        // address it asks for is known (see openWindowOfLocalPage).
+        if (url().isLocalFile())
+            return nullptr;
         TWebBrowser *target = m_owner->requestNewWindow();
         return target ? target->page() : nullptr;
     }
@@ -96,6 +101,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
             [this](const QString &title) { emit TitleChange(this, title); });
     connect(m_page, &QWebEnginePage::linkHovered, this,
             [this](const QString &link) { emit StatusTextChange(this, link); });
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWebBrowser::openWindowOfLocalPage);
     ProfileDownloads::instance(); // downloads, and this page's saves, are handled from now on
     watchHistoryAction(QWebEnginePage::Back, EngineCommand::CSC_NAVIGATEBACK);
     watchHistoryAction(QWebEnginePage::Forward, EngineCommand::CSC_NAVIGATEFORWARD);
@@ -135,6 +141,20 @@ bool TWebBrowser::navigationRequested(const QUrl &, QWebEnginePage::NavigationTy
 
 void TWebBrowser::scriptError(const QString &, int, const QString &)
 {
+}
+
+void TWebBrowser::openWindowOfLocalPage(QWebEngineNewWindowRequest &request)
+{
+    TWebBrowser *target = requestNewWindow();
+    if (!target)
+        return;
+    // Local documents are one origin to the engine: a window a local page
+    // opened, on a local file or sent to one later, would be open to the
+    // page's scripts. It gets the address as a page of its own, out of the
+    // opener's reach; one asked for blank stays empty.
+    const QUrl url = request.requestedUrl();
+    if (url.isValid() && !url.isEmpty() && url != QUrl(QStringLiteral("about:blank")))
+        target->m_page->load(url);
 }
 
 TWebBrowser *TWebBrowser::requestNewWindow()

@@ -4,6 +4,7 @@
 #include <QWebEngineView>
 
 class EnginePage;
+class QWebEngineNewWindowRequest;
 
 // The engine wrapper: one web engine instance (a QWebEngineView with its own
 // page on the browser profile) offering the operations, properties and events
@@ -98,6 +99,8 @@ protected:
 private:
     friend class EnginePage;
     TWebBrowser *requestNewWindow();
+    // A window a local page opens.
+    void openWindowOfLocalPage(QWebEngineNewWindowRequest &request);
     void watchHistoryAction(QWebEnginePage::WebAction action, int command);
 
     EnginePage *m_page = nullptr;

@@ -106,6 +106,52 @@ private slots:
         QCOMPARE(host.LocationName(), QString("Local"));
     }
 
+    // A window a local page opens shows what it was opened on, as a page of
+    // its own: the opener's scripts cannot reach into it, neither to read a
+    // local file opened there nor to send it to one later.
+    void aWindowALocalPageOpensIsOutOfItsReach_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("on a local file") << "window.opened = window.open('../secret.html')"
+                                         << "secret.html";
+        QTest::newRow("blank, then sent to a local file")
+            << "window.opened = window.open(''); window.opened.location.href = '../secret.html'"
+            << "";
+    }
+
+    void aWindowALocalPageOpensIsOutOfItsReach()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, shown);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("site"));
+        QFile secret(root.filePath("secret.html"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("<html><body>SECRET</body></html>");
+        secret.close();
+        QFile page(root.filePath("site/index.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Local</title></head><body>page</body></html>");
+        page.close();
+        TBrowserHost host;
+        std::unique_ptr<TBrowserHost> window;
+        connect(&host, &TWebBrowser::NewWindow2, this, [&window](TWebBrowser *, TWebBrowser **made) {
+            window = std::make_unique<TBrowserHost>();
+            *made = window.get();
+        });
+        QVERIFY(loadAndWait(host, page.fileName()));
+        evaluate(host, QString("try { %1 } catch (e) {} 1").arg(open));
+        QTRY_VERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->LocationURL().endsWith(shown) && !window->Busy(), 20000);
+        QTest::qWait(500);
+        const QString read = "(function(){ try { return opened.document.body.innerText || 'nothing'; }"
+                             " catch (e) { return 'refused'; } })()";
+        QVERIFY(!evaluate(host, read).toString().contains("SECRET"));
+        if (shown.isEmpty())
+            QVERIFY(!window->LocationURL().endsWith("secret.html"));
+    }
+
     void scriptsOffWithNoScripts()
     {
         const QString page = m_files.write("script.html", "Not Run", "<script>document.title = 'Ran'</script>");
