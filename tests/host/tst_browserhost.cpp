@@ -64,6 +64,12 @@ private slots:
                                                      << "40";
         QTest::newRow("own style sheet applies") << "getComputedStyle(document.body).backgroundColor"
                                                  << "rgb(0, 0, 255)";
+        QTest::newRow("own script runs") << "String(window.ownScript)"
+                                         << "1";
+        QTest::newRow("text file as a script") << "String(window.fromText)"
+                                               << "undefined";
+        QTest::newRow("text file as a style sheet") << "getComputedStyle(document.getElementById('note')).color"
+                                                    << "rgb(0, 0, 0)";
         QTest::newRow("image beside the folder") << "document.getElementById('beside').naturalWidth"
                                                  << "0";
         QTest::newRow("link out of the folder") << "document.getElementById('linked').naturalWidth"
@@ -87,8 +93,11 @@ private slots:
         for (const char *name : {"site/own.png", "site/sub/deeper.png", "beside.png"})
             QVERIFY(picture.save(root.filePath(name)));
         QVERIFY(QFile::link(root.filePath("beside.png"), root.filePath("site/linked.png")));
-        for (const auto &[name, text] : {std::pair{"secret.txt", "SECRET"}, std::pair{"site/inside.txt", "INSIDE"},
-                                         std::pair{"site/style.css", "body { background: rgb(0, 0, 255) }"}}) {
+        for (const auto &[name, text] :
+             {std::pair{"secret.txt", "SECRET"}, std::pair{"site/inside.txt", "INSIDE"},
+              std::pair{"site/style.css", "body { background: rgb(0, 0, 255) }"},
+              std::pair{"site/own.js", "window.ownScript = 1;"}, std::pair{"site/notes.txt", "window.fromText = 1;"},
+              std::pair{"site/look.txt", "#note { color: rgb(255, 0, 0) }"}}) {
             QFile file(root.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(text);
@@ -97,7 +106,9 @@ private slots:
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<html><head><title>Local</title><link rel=stylesheet href=style.css></head><body>"
                    "<img id=own src=own.png><img id=deeper src=sub/deeper.png><img id=beside src=../beside.png>"
-                   "<img id=linked src=linked.png><iframe id=frame src=../secret.txt></iframe></body></html>");
+                   "<img id=linked src=linked.png><iframe id=frame src=../secret.txt></iframe>"
+                   "<link rel=stylesheet href=look.txt><p id=note>note</p>"
+                   "<script src=own.js></script><script src=notes.txt></script></body></html>");
         page.close();
 
         TBrowserHost host;
