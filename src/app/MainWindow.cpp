@@ -17,6 +17,7 @@
 #include "browsing/CertificateErrors.h"
 #include "browsing/DownloadOptions.h"
 #include "browsing/EngineEvents.h"
+#include "browsing/ExternalSchemes.h"
 #include "browsing/IdlePages.h"
 #include "browsing/KeyboardRouter.h"
 #include "browsing/LastPictures.h"
@@ -475,11 +476,13 @@ void MainWindow::wireGroupsMailAndDownloadOptions()
             [this](TBrowserHost *engine) { m_downloadOptions->apply(engine); });
 }
 
-// Pages asking for permissions, and pages taking the whole screen.
+// Pages asking for permissions or for other programs, and pages taking the whole screen.
 void MainWindow::wirePermissionsAndFullScreen(QWidget *findBar)
 {
     m_permissions = new PermissionRequests(m_notices, UserStore::user(), this);
     connect(m_pages, &PageList::pageCreated, m_permissions, &PermissionRequests::attach);
+    auto *otherSchemes = new ExternalSchemes(m_notices, UserStore::user(), this);
+    connect(m_pages, &PageList::pageCreated, otherSchemes, &ExternalSchemes::attach);
     new PageNotifications(m_notices, this);
     PageFullScreen::Controls controls{
         this,

@@ -37,13 +37,13 @@ void CertificateErrors::attach(TBrowserHost *engine)
 
 QString CertificateErrors::exceptionKey(const QWebEngineCertificateError &error)
 {
-    // Another certificate, or another fault in it, is asked about again.
+    // The engine keeps a passed certificate per host, whatever the port: so
+    // does this key. Another certificate, or another fault in it, is asked
+    // about again.
     const QList<QSslCertificate> chain = error.certificateChain();
     const QByteArray leaf = chain.isEmpty() ? QByteArray() : chain.first().digest(QCryptographicHash::Sha256).toHex();
-    const QUrl url = error.url();
-    return QStringLiteral("%1:%2 %3 %4")
-        .arg(url.host().toLower())
-        .arg(url.port(443))
+    return QStringLiteral("%1 %2 %3")
+        .arg(error.url().host(QUrl::FullyEncoded).toLower())
         .arg(int(error.type()))
         .arg(QString::fromLatin1(leaf));
 }
@@ -107,8 +107,9 @@ void CertificateErrors::showCover(TBrowserHost *engine, const QWebEngineCertific
                       "and what it sends you.")
                        .arg(host, errorText(error));
     if (error.isOverridable())
-        text += tr("\n\nIf you trust this connection anyway, you can continue to the site. The exception lasts "
-                   "until the program is closed.");
+        text += tr("\n\nIf you trust this connection anyway, you can continue to the site. The exception is for "
+                   "this certificate on %1, on every port of that host, until the program is closed.")
+                    .arg(host);
     else
         text += tr("\n\nThis error cannot be passed over: the site cannot be shown.");
     delete engine->findChild<PageCover *>(kCoverName, Qt::FindDirectChildrenOnly);

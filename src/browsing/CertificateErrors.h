@@ -14,8 +14,8 @@ class TBrowserHost;
 // in its place; its tab says "Certificate error" (a frame inside a page is
 // refused in its own place, like any frame that fails). Where the engine allows
 // the error to be overridden, the user may click through to the site: the
-// exception holds for that host, certificate and error until the program
-// ends, and is never written anywhere.
+// exception holds for that host (every port: the engine keeps it so),
+// certificate and error until the program ends, and is never written anywhere.
 class CertificateErrors : public QObject
 {
     Q_OBJECT

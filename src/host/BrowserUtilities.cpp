@@ -3,7 +3,7 @@
 #include "BrowserHost.h"
 #include "EngineProfile.h"
 #include "platform/HistoryStore.h"
-#include "platform/ProfileFile.h"
+#include "platform/SchemeHandlers.h"
 #include "platform/ShortcutFiles.h"
 #include "platform/UserStore.h"
 #include "widgets/AddFavoriteDialog.h"
@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
@@ -41,23 +42,11 @@ namespace {
 // file, with the address placeholders left out; empty when none is known.
 QStringList mailClientCommand()
 {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
+    const std::optional<SchemeHandlers::Handler> handler = SchemeHandlers::handlerFor(QStringLiteral("mailto"));
+    if (!handler)
         return {};
-    QProcess query;
-    query.start(xdgMime,
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
-    if (!query.waitForFinished(3000) || query.exitCode() != 0)
-        return {};
-    const QString desktopId = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-    if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/')))
-        return {};
-    const QString desktopFile = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
-    if (desktopFile.isEmpty())
-        return {};
-    const QString exec = ProfileFile(desktopFile).readString(QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
     QStringList command;
-    for (const QString &word : QProcess::splitCommand(exec))
+    for (const QString &word : handler->command)
         if (!(word.size() == 2 && word.front() == QLatin1Char('%')))
             command << word;
     return command;
@@ -71,6 +60,22 @@ bool OpenDefaultMailClient()
     if (!command.isEmpty() && QProcess::startDetached(command.constFirst(), command.mid(1)))
         return true;
     return OpenNewMessage();
+}
+
+QUrl MailMessageUrl(const QUrl &mailto)
+{
+    QUrl message;
+    message.setScheme(QStringLiteral("mailto"));
+    message.setPath(mailto.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+    static const QStringList kFields = {QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc"),
+                                        QStringLiteral("subject"), QStringLiteral("body")};
+    QUrlQuery kept;
+    for (const auto &[name, value] : QUrlQuery(mailto).queryItems(QUrl::FullyEncoded))
+        if (kFields.contains(QUrl::fromPercentEncoding(name.toUtf8()).toLower()))
+            kept.addQueryItem(name, value);
+    if (!kept.isEmpty())
+        message.setQuery(kept.query(QUrl::FullyEncoded), QUrl::TolerantMode);
+    return message;
 }
 
 bool OpenNewMessage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 class TWebBrowser;
@@ -18,6 +19,10 @@ bool OpenMailProgram(const QString &program);
 bool OpenDefaultMailClient();
 // A new, empty message in the default mail client; false when none opened.
 bool OpenNewMessage();
+// A mailto: link as it may go to a mail client: the addresses, and of its
+// fields only to, cc, bcc, subject and body; never a file to attach, nor
+// any other field a client might act on.
+QUrl MailMessageUrl(const QUrl &mailto);
 // The mail program the store names, else the first of the usual mail
 // programs on PATH; empty when there is none.
 QString MailProgram();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 QWebEngineProfile *browserProfile()
 {
@@ -13,6 +14,15 @@ QWebEngineProfile *browserProfile()
         created->setCachePath(AppFolders::cacheFolder() + QStringLiteral("/engine"));
         created->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
         created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        QWebEngineSettings *settings = created->settings();
+        // A local page never reaches the network on its own, and reaches
+        // other local files only as each page's ResourceBlocker allows.
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        // A link of a scheme the engine does not show reaches the page's
+        // navigation hook only so: there it is refused, and the user asked
+        // (the engine's own answer hands it to the desktop unasked).
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
         return created;
     }();
     return profile;

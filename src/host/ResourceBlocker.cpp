@@ -1,5 +1,7 @@
 #include "ResourceBlocker.h"
 
+#include "LocalFileReads.h"
+
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
@@ -20,6 +22,11 @@ bool ResourceBlocker::isSound(const QUrl &url)
 
 void ResourceBlocker::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
+    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame && info.requestUrl().isLocalFile() &&
+        !LocalFileReads::allowed(info.requestUrl(), info.resourceType(), info.firstPartyUrl())) {
+        info.block(true);
+        return;
+    }
     switch (info.resourceType()) {
     case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
         m_documentSent = info.requestMethod() == "POST";

@@ -3,7 +3,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 // Blocks the kinds of resources a page's download options leave out:
-// video, sound (told apart by the address's file type) and plug-in objects.
+// video, sound (told apart by the address's file type) and plug-in objects,
+// and every local file the page may not read (LocalFileReads).
 // It sees every request of its page, so it also tells whether the page's
 // latest document was asked for with a form's data: such a document cannot
 // be fetched again without sending the data again.

@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 // The engine page: reports navigation requests and asks the owning wrapper
 // for a window when a page opens one.
@@ -29,6 +31,11 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        // A link the engine cannot show would go to the desktop: never from here.
+        if (!TWebBrowser::engineShows(url.scheme())) {
+            emit m_owner->OtherSchemeRequested(m_owner, url);
+            return false;
+        }
         if (!m_owner->navigationRequested(url, type, isMainFrame))
             return false;
         if (isMainFrame && type == NavigationTypeTyped)
@@ -63,6 +70,10 @@ protected:
 
     QWebEnginePage *createWindow(WebWindowType) override
     {
+        // A local page's window goes through newWindowRequested, where the
+        // address it asks for is known (see openWindowOfLocalPage).
+        if (url().isLocalFile())
+            return nullptr;
         TWebBrowser *target = m_owner->requestNewWindow();
         return target ? target->page() : nullptr;
     }
@@ -93,6 +104,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
             [this](const QString &title) { emit TitleChange(this, title); });
     connect(m_page, &QWebEnginePage::linkHovered, this,
             [this](const QString &link) { emit StatusTextChange(this, link); });
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWebBrowser::openWindowOfLocalPage);
     ProfileDownloads::instance(); // downloads, and this page's saves, are handled from now on
     watchHistoryAction(QWebEnginePage::Back, EngineCommand::CSC_NAVIGATEBACK);
     watchHistoryAction(QWebEnginePage::Forward, EngineCommand::CSC_NAVIGATEFORWARD);
@@ -112,6 +124,19 @@ void TWebBrowser::watchHistoryAction(QWebEnginePage::WebAction action, int comma
     });
 }
 
+bool TWebBrowser::engineShows(const QString &scheme)
+{
+    static const QStringList kEngineSchemes = {
+        QStringLiteral("http"),       QStringLiteral("https"),        QStringLiteral("file"),
+        QStringLiteral("data"),       QStringLiteral("about"),        QStringLiteral("blob"),
+        QStringLiteral("filesystem"), QStringLiteral("view-source"),  QStringLiteral("javascript"),
+        QStringLiteral("ws"),         QStringLiteral("wss"),          QStringLiteral("qrc"),
+        QStringLiteral("chrome"),     QStringLiteral("chrome-error"), QStringLiteral("devtools"),
+    };
+    const QString name = scheme.toLower();
+    return name.isEmpty() || kEngineSchemes.contains(name) || browserProfile()->urlSchemeHandler(name.toLatin1());
+}
+
 bool TWebBrowser::navigationRequested(const QUrl &, QWebEnginePage::NavigationType, bool)
 {
     return true;
@@ -119,6 +144,20 @@ bool TWebBrowser::navigationRequested(const QUrl &, QWebEnginePage::NavigationTy
 
 void TWebBrowser::scriptError(const QString &, int, const QString &)
 {
+}
+
+void TWebBrowser::openWindowOfLocalPage(QWebEngineNewWindowRequest &request)
+{
+    TWebBrowser *target = requestNewWindow();
+    if (!target)
+        return;
+    // Local documents are one origin to the engine: a window a local page
+    // opened, on a local file or sent to one later, would be open to the
+    // page's scripts. It gets the address as a page of its own, out of the
+    // opener's reach; one asked for blank stays empty.
+    const QUrl url = request.requestedUrl();
+    if (url.isValid() && !url.isEmpty() && url != QUrl(QStringLiteral("about:blank")))
+        target->m_page->load(url);
 }
 
 TWebBrowser *TWebBrowser::requestNewWindow()

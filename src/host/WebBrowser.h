@@ -4,6 +4,7 @@
 #include <QWebEngineView>
 
 class EnginePage;
+class QWebEngineNewWindowRequest;
 
 // The engine wrapper: one web engine instance (a QWebEngineView with its own
 // page on the browser profile) offering the operations, properties and events
@@ -65,9 +66,16 @@ public:
     static QUrl engineUrl(const QString &text);
     // Whether text names a local file by path ("/…" or "~/…").
     static bool isLocalPath(const QString &text);
+    // Whether the engine shows addresses of this scheme itself; every other
+    // scheme is the desktop's, and a page's request for one is refused and
+    // reported as OtherSchemeRequested.
+    static bool engineShows(const QString &scheme);
 
 signals:
     void BeforeNavigate2(TWebBrowser *sender, const QString &url);
+    // The page asked for a link the engine does not show ("mailto:", "ssh:"):
+    // the engine was told no; whether another program opens it is up to the receiver.
+    void OtherSchemeRequested(TWebBrowser *sender, const QUrl &url);
     void NavigateComplete2(TWebBrowser *sender, const QString &url);
     void TitleChange(TWebBrowser *sender, const QString &text);
     void StatusTextChange(TWebBrowser *sender, const QString &text);
@@ -91,6 +99,8 @@ protected:
 private:
     friend class EnginePage;
     TWebBrowser *requestNewWindow();
+    // A window a local page opens.
+    void openWindowOfLocalPage(QWebEngineNewWindowRequest &request);
     void watchHistoryAction(QWebEnginePage::WebAction action, int command);
 
     EnginePage *m_page = nullptr;

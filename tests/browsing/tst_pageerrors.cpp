@@ -189,6 +189,36 @@ private slots:
         QVERIFY(!certificateCover(second));
     }
 
+    // The engine keeps a passed certificate per host: the cover says so, and
+    // another port with that certificate loads without asking; another
+    // certificate on the host is asked about again.
+    void theExceptionCoversTheHostOnEveryPortForThatCertificate()
+    {
+        SecureServer first;
+        SecureServer otherPort(&first);
+        SecureServer otherCertificate;
+        QVERIFY(first.isListening() && otherPort.isListening() && otherCertificate.isListening());
+        auto w = window();
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        engine->Navigate(first.url());
+        QTRY_VERIFY_WITH_TIMEOUT(certificateCover(engine), 20000);
+        const QString words = certificateCover(engine)->text();
+        QVERIFY2(words.contains("this certificate on 127.0.0.1, on every port of that host, until the program is "
+                                "closed"),
+                 qPrintable(words));
+        button(certificateCover(engine), "Continue to 127.0.0.1")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->LocationName(), SecureServer::kTitle, 20000);
+
+        QVERIFY(EngineWaits::loadAndWait(*engine, otherPort.url()));
+        QCOMPARE(engine->LocationName(), SecureServer::kTitle);
+        QVERIFY(!certificateCover(engine));
+        QCOMPARE(otherPort.pageRequests(), 1);
+
+        engine->Navigate(otherCertificate.url());
+        QTRY_VERIFY_WITH_TIMEOUT(certificateCover(engine), 20000);
+        QCOMPARE(otherCertificate.pageRequests(), 0);
+    }
+
     void goingBackLeavesTheSiteUnvisited()
     {
         SecureServer server;

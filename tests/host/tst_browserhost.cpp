@@ -4,6 +4,8 @@
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QImage>
@@ -45,6 +47,120 @@ private slots:
             QVERIFY(loadAndWait(host, page));
             QTRY_COMPARE(evaluate(host, "document.getElementById('p').naturalWidth").toInt(), images ? 40 : 0);
         }
+    }
+
+    // A local page shows what lies in its own folder and below; its scripts
+    // read no local file at all, and nothing outside the folder is fetched,
+    // not even through a link inside it.
+    void aLocalPageReadsNoOtherFile_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        const QString read = "(function(){ try { const x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
+                             " return x.responseText; } catch (e) { return 'refused'; } })()";
+        QTest::newRow("own image shows") << "document.getElementById('own').naturalWidth"
+                                         << "40";
+        QTest::newRow("image in a sub-folder shows") << "document.getElementById('deeper').naturalWidth"
+                                                     << "40";
+        QTest::newRow("own style sheet applies") << "getComputedStyle(document.body).backgroundColor"
+                                                 << "rgb(0, 0, 255)";
+        QTest::newRow("own script runs") << "String(window.ownScript)"
+                                         << "1";
+        QTest::newRow("text file as a script") << "String(window.fromText)"
+                                               << "undefined";
+        QTest::newRow("text file as a style sheet") << "getComputedStyle(document.getElementById('note')).color"
+                                                    << "rgb(0, 0, 0)";
+        QTest::newRow("image beside the folder") << "document.getElementById('beside').naturalWidth"
+                                                 << "0";
+        QTest::newRow("link out of the folder") << "document.getElementById('linked').naturalWidth"
+                                                << "0";
+        QTest::newRow("script reads a file beside") << read.arg("../secret.txt") << "refused";
+        QTest::newRow("script reads its own folder") << read.arg("inside.txt") << "refused";
+        QTest::newRow("frame of a file beside")
+            << "(function(){ try { return document.getElementById('frame').contentDocument.body.innerText; }"
+               " catch (e) { return 'refused'; } })()"
+            << "refused";
+    }
+
+    void aLocalPageReadsNoOtherFile()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("site/sub"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        for (const char *name : {"site/own.png", "site/sub/deeper.png", "beside.png"})
+            QVERIFY(picture.save(root.filePath(name)));
+        QVERIFY(QFile::link(root.filePath("beside.png"), root.filePath("site/linked.png")));
+        for (const auto &[name, text] :
+             {std::pair{"secret.txt", "SECRET"}, std::pair{"site/inside.txt", "INSIDE"},
+              std::pair{"site/style.css", "body { background: rgb(0, 0, 255) }"},
+              std::pair{"site/own.js", "window.ownScript = 1;"}, std::pair{"site/notes.txt", "window.fromText = 1;"},
+              std::pair{"site/look.txt", "#note { color: rgb(255, 0, 0) }"}}) {
+            QFile file(root.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        QFile page(root.filePath("site/index.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Local</title><link rel=stylesheet href=style.css></head><body>"
+                   "<img id=own src=own.png><img id=deeper src=sub/deeper.png><img id=beside src=../beside.png>"
+                   "<img id=linked src=linked.png><iframe id=frame src=../secret.txt></iframe>"
+                   "<link rel=stylesheet href=look.txt><p id=note>note</p>"
+                   "<script src=own.js></script><script src=notes.txt></script></body></html>");
+        page.close();
+
+        TBrowserHost host;
+        QVERIFY(loadAndWait(host, page.fileName()));
+        QCOMPARE(evaluate(host, script).toString(), expected);
+        QCOMPARE(host.LocationName(), QString("Local"));
+    }
+
+    // A window a local page opens shows what it was opened on, as a page of
+    // its own: the opener's scripts cannot reach into it, neither to read a
+    // local file opened there nor to send it to one later.
+    void aWindowALocalPageOpensIsOutOfItsReach_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("on a local file") << "window.opened = window.open('../secret.html')"
+                                         << "secret.html";
+        QTest::newRow("blank, then sent to a local file")
+            << "window.opened = window.open(''); window.opened.location.href = '../secret.html'"
+            << "";
+    }
+
+    void aWindowALocalPageOpensIsOutOfItsReach()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, shown);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("site"));
+        QFile secret(root.filePath("secret.html"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("<html><body>SECRET</body></html>");
+        secret.close();
+        QFile page(root.filePath("site/index.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Local</title></head><body>page</body></html>");
+        page.close();
+        TBrowserHost host;
+        std::unique_ptr<TBrowserHost> window;
+        connect(&host, &TWebBrowser::NewWindow2, this, [&window](TWebBrowser *, TWebBrowser **made) {
+            window = std::make_unique<TBrowserHost>();
+            *made = window.get();
+        });
+        QVERIFY(loadAndWait(host, page.fileName()));
+        evaluate(host, QString("try { %1 } catch (e) {} 1").arg(open));
+        QTRY_VERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->LocationURL().endsWith(shown) && !window->Busy(), 20000);
+        QTest::qWait(500);
+        const QString read = "(function(){ try { return opened.document.body.innerText || 'nothing'; }"
+                             " catch (e) { return 'refused'; } })()";
+        QVERIFY(!evaluate(host, read).toString().contains("SECRET"));
+        if (shown.isEmpty())
+            QVERIFY(!window->LocationURL().endsWith("secret.html"));
     }
 
     void scriptsOffWithNoScripts()

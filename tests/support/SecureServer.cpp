@@ -28,6 +28,17 @@ SecureServer::SecureServer()
                    QStringLiteral("-out"), certificatePath});
     if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
         return;
+    serve(certificatePath, keyPath);
+}
+
+SecureServer::SecureServer(const SecureServer *sameCertificateAs)
+{
+    serve(sameCertificateAs->m_dir.filePath(QStringLiteral("certificate.pem")),
+          sameCertificateAs->m_dir.filePath(QStringLiteral("key.pem")));
+}
+
+void SecureServer::serve(const QString &certificatePath, const QString &keyPath)
+{
     const QSslCertificate certificate(readAll(certificatePath), QSsl::Pem);
     const QSslKey key(readAll(keyPath), QSsl::Rsa, QSsl::Pem);
     if (certificate.isNull() || key.isNull())

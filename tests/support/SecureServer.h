@@ -12,6 +12,8 @@ class SecureServer
 {
 public:
     SecureServer();
+    // Another port of the same host with the same certificate.
+    explicit SecureServer(const SecureServer *sameCertificateAs);
 
     // False when the certificate could not be made or the server not started.
     bool isListening() const { return m_port != 0; }
@@ -22,6 +24,8 @@ public:
     static inline const QString kTitle = QStringLiteral("Secure Page");
 
 private:
+    void serve(const QString &certificatePath, const QString &keyPath);
+
     QTemporaryDir m_dir;
     QHttpServer m_http;
     std::shared_ptr<int> m_requests = std::make_shared<int>(0);
