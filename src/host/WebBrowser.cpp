@@ -153,7 +153,7 @@ bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, cons
 {
     const QString site =
         origin.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    if (m_quietDialogs || m_deleteAfterDialog || m_silencedSites.contains(site))
+    if (m_quietDialogs || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
         return false;
     // A dialog that follows soon after the last one was answered is one more
     // of a run; a long run earns the offer to stop them.
@@ -167,6 +167,7 @@ bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, cons
     // The engine waits for the answer: the window's events go on meanwhile.
     QEventLoop loop;
     connect(dialog, &ScriptDialog::answered, &loop, &QEventLoop::quit);
+    connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     m_dialogLoop = &loop;
     if (!dialog->isAnswered())
         loop.exec();

@@ -114,6 +114,8 @@ protected:
     virtual bool navigationRequested(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     // An uncaught script error on the page.
     virtual void scriptError(const QString &message, int line, const QString &source);
+    // False answers the page's script dialogs at once, unseen.
+    virtual bool scriptDialogsAllowed() const { return true; }
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

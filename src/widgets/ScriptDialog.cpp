@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -123,9 +124,10 @@ void ScriptDialog::keyPressEvent(QKeyEvent *event)
 void ScriptDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The keyboard goes to the box when its page is in front, whenever that is.
-    if (m_value)
-        m_value->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+    // The keyboard comes to the box whenever its page comes in front; after
+    // the page was given it, as selecting a tab does.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            m_value ? m_value->setFocus(Qt::OtherFocusReason) : setFocus(Qt::OtherFocusReason);
+    });
 }
