@@ -92,10 +92,18 @@ bool SessionKeeper::start(const std::function<bool()> &openAfter)
 bool SessionKeeper::restore(const Session &session, const std::function<bool()> &openAfter, bool afterStop)
 {
     int active = -1;
+    // The window's first page may take the first restored page. It is
+    // shown already, and a page shown loads what it is given at once: it is
+    // held from before, and let go again if it stays a page of this run.
+    TBrowserHost *first = m_pages.PageAt(0)->Engine;
+    bool firstTaken = false;
+    if (afterStop)
+        first->HoldUnloaded();
     for (int i = 0; i < session.pages.size(); ++i) {
         const SessionPage &saved = session.pages.at(i);
         const int index = m_pages.RestorePage(saved);
         TBrowserHost *engine = m_pages.PageAt(index)->Engine;
+        firstTaken |= engine == first;
         // What the file holds is this page's list until the engine reports otherwise.
         m_histories.insert(engine, {saved.history, false});
         m_restored.append(engine);
@@ -106,6 +114,8 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
         if (i <= session.activePage)
             active = index;
     }
+    if (!firstTaken)
+        first->ReleaseHeld();
     if (m_restored.isEmpty())
         return false;
     // What the command line names comes after the restored pages.
