@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 
@@ -196,6 +197,47 @@ private slots:
         // The loop runs on without a box: fifty more alerts, none seen.
         QTRY_VERIFY_WITH_TIMEOUT(w->pages().PageAt(0)->Title.mid(6).toInt() > 50, 20000);
         QCOMPARE(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1);
+    }
+
+    // The page hears the user's answer; what it says is shown as it is,
+    // never as markup, and cut short.
+    void dialogAnswersReachThePage_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("heard");
+        QTest::newRow("confirm, OK") << "confirm('<b>sure?</b>')" << true << QString() << "true";
+        QTest::newRow("confirm, Cancel") << "confirm('<b>sure?</b>')" << false << QString() << "false";
+        QTest::newRow("prompt, OK") << "prompt('<b>name?</b>', 'x')" << true << "typed"
+                                    << "typed";
+        QTest::newRow("prompt, Cancel") << "prompt('<b>name?</b>', 'x')" << false << "typed"
+                                        << "null";
+        QTest::newRow("alert, long") << "alert('<b>' + 'a'.repeat(100000))" << true << QString() << "undefined";
+    }
+
+    void dialogAnswersReachThePage()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, accept);
+        QFETCH(QString, typed);
+        QFETCH(QString, heard);
+        auto w = window();
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        QVERIFY(EngineWaits::loadAndWait(*engine, m_site.url("behind")));
+        QString shown;
+        DialogAnswerer answerer(*w, [&](ScriptDialog *dialog) {
+            shown = dialog->message();
+            if (auto *field = dialog->findChild<QLineEdit *>())
+                field->setText(typed);
+            dialog->answer(accept);
+        });
+        EngineWaits::evaluate(*engine,
+                              QStringLiteral("setTimeout(() => { document.title = String(%1); }, 0); 1").arg(call));
+        QTRY_COMPARE_WITH_TIMEOUT(w->pages().PageAt(0)->Title, heard, 10000);
+        QVERIFY2(shown.startsWith("<b>"), qPrintable(shown.left(50)));
+        QVERIFY(shown.size() <= ScriptDialog::kMaxMessage + 1);
+        QCOMPARE(answerer.leftOpen(), 0);
     }
 
     // While a page shows a dialog, the tab and the window still close.
