@@ -26,6 +26,7 @@
 #include "browsing/PageCommands.h"
 #include "browsing/PageNotifications.h"
 #include "browsing/PermissionRequests.h"
+#include "browsing/PopupBlocker.h"
 #include "browsing/RendererCrash.h"
 #include "browsing/SessionKeeper.h"
 #include "browsing/Snapshot.h"
@@ -484,6 +485,8 @@ void MainWindow::wirePermissionsAndFullScreen(QWidget *findBar)
     auto *otherSchemes = new ExternalSchemes(m_notices, UserStore::user(), this);
     connect(m_pages, &PageList::pageCreated, otherSchemes, &ExternalSchemes::attach);
     new PageNotifications(m_notices, this);
+    auto *popups = new PopupBlocker(*m_pages, m_notices, this);
+    connect(m_pages, &PageList::pageCreated, popups, &PopupBlocker::attach);
     PageFullScreen::Controls controls{
         this,
         m_menu.mniFullScreen,

@@ -283,6 +283,8 @@ void PageList::RepaintTabs()
 
 bool PageList::ClosePage(int index)
 {
+    // A page waiting on its own dialog does not hold up its close.
+    PageAt(index)->Engine->EndScriptDialog();
     const int active = ActiveTabIndex();
     if (PageCount() > 1) {
         std::unique_ptr<TMyBrowser> page = std::move(m_pages[size_t(index)]);

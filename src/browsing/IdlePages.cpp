@@ -26,6 +26,8 @@ constexpr qint64 kRecheckMs = 10000;
 
 bool hasOpenDialog(const TBrowserHost *engine)
 {
+    if (engine->InScriptDialog())
+        return true;
     const QList<QDialog *> dialogs = engine->findChildren<QDialog *>();
     return std::any_of(dialogs.begin(), dialogs.end(), [](const QDialog *dialog) { return dialog->isVisible(); });
 }

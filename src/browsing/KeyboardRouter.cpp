@@ -156,6 +156,13 @@ bool KeyboardRouter::routeToPage(QObject *receiver, QKeyEvent *event)
     auto *widget = static_cast<QWidget *>(receiver);
     if (widget != engine && !engine->isAncestorOf(widget))
         return false;
+    // The page is the engine's view and what draws it; widgets of the
+    // program's laid over it (a cover, a page's script dialog) are not, and
+    // the window's keys work in them, also as the key travels up to the view.
+    const QWidget *drawing = engine->focusProxy();
+    const QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : widget;
+    if (start != engine && !(drawing && (start == drawing || drawing->isAncestorOf(start))))
+        return false;
     if (event->type() != QEvent::ShortcutOverride)
         return engine->TranslateAccelerator(event); // what the host keeps never reaches the page
 

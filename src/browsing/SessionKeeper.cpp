@@ -1,5 +1,6 @@
 #include "SessionKeeper.h"
 
+#include "EngineEvents.h"
 #include "Pages.h"
 #include "host/BrowserHost.h"
 #include "host/PageHistory.h"
@@ -8,6 +9,7 @@
 #include "platform/SetAside.h"
 #include "platform/UserStore.h"
 #include "widgets/NoticeBar.h"
+#include "widgets/PageCover.h"
 
 #include <QDebug>
 #include <QLockFile>
@@ -75,7 +77,7 @@ bool SessionKeeper::start(const std::function<bool()> &openAfter)
         const bool unclean = read.session.running;
         const bool asked =
             UserStore::user().readString(StoreKeys::Main, StoreKeys::RestorePagesAtStart) == QLatin1String("1");
-        if ((unclean || asked) && restore(read.session, openAfter)) {
+        if ((unclean || asked) && restore(read.session, openAfter, unclean)) {
             if (unclean)
                 offerUndo(int(m_restored.size()));
             return true;
@@ -87,19 +89,33 @@ bool SessionKeeper::start(const std::function<bool()> &openAfter)
     return false;
 }
 
-bool SessionKeeper::restore(const Session &session, const std::function<bool()> &openAfter)
+bool SessionKeeper::restore(const Session &session, const std::function<bool()> &openAfter, bool afterStop)
 {
     int active = -1;
+    // The window's first page may take the first restored page. It is
+    // shown already, and a page shown loads what it is given at once: it is
+    // held from before, and let go again if it stays a page of this run.
+    TBrowserHost *first = m_pages.PageAt(0)->Engine;
+    bool firstTaken = false;
+    if (afterStop)
+        first->HoldUnloaded();
     for (int i = 0; i < session.pages.size(); ++i) {
         const SessionPage &saved = session.pages.at(i);
         const int index = m_pages.RestorePage(saved);
         TBrowserHost *engine = m_pages.PageAt(index)->Engine;
+        firstTaken |= engine == first;
         // What the file holds is this page's list until the engine reports otherwise.
         m_histories.insert(engine, {saved.history, false});
         m_restored.append(engine);
+        // After the program stopped, no restored page runs before the user
+        // chooses it: the one in front may be what stopped it.
+        if (afterStop)
+            engine->HoldUnloaded();
         if (i <= session.activePage)
             active = index;
     }
+    if (!firstTaken)
+        first->ReleaseHeld();
     if (m_restored.isEmpty())
         return false;
     // What the command line names comes after the restored pages.
@@ -110,10 +126,46 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
     // Only the page in front loads now; the others wait unloaded, as idle
     // pages do, until they are first selected. A long session would
     // otherwise start every page's renderer at once.
-    for (const QPointer<TBrowserHost> &engine : std::as_const(m_restored))
-        if (engine && engine != m_pages.ActiveEngine())
+    for (const QPointer<TBrowserHost> &engine : std::as_const(m_restored)) {
+        if (!engine)
+            continue;
+        if (engine != m_pages.ActiveEngine()) {
+            engine->ReleaseHeld(); // hidden: it loads when first shown
             engine->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+        } else if (engine->HeldUnloaded()) {
+            coverStoppedPage(engine);
+        }
+    }
     return true;
+}
+
+void SessionKeeper::coverStoppedPage(TBrowserHost *engine)
+{
+    const TMyBrowser *record = m_pages.PageOfEngine(engine);
+    QString name = record && !record->Title.isEmpty() ? record->Title : engine->LocationURL();
+    name = EngineEvents::ShortTitle(name, kMostNameShown);
+    auto *cover = new PageCover(tr("This page was open when Browser Tavex stopped"),
+                                tr("\"%1\" was not loaded again, in case it is what stopped the program. "
+                                   "Load it when you choose.")
+                                    .arg(name),
+                                engine);
+    cover->setObjectName(QStringLiteral("StoppedPageCover"));
+    QPointer<PageCover> guard(cover);
+    const auto remove = [guard] {
+        if (guard) {
+            guard->hide();
+            guard->deleteLater(); // the click may come from its own button
+        }
+    };
+    connect(cover->addButton(tr("&Load the page")), &QPushButton::clicked, engine, [engine, remove] {
+        remove();
+        engine->ReleaseHeld();
+    });
+    // Sent elsewhere, the page loads what it was sent to.
+    connect(engine, &TWebBrowser::BeforeNavigate2, cover, [engine, remove] {
+        remove();
+        QMetaObject::invokeMethod(engine, &TWebBrowser::ReleaseHeld, Qt::QueuedConnection);
+    });
 }
 
 void SessionKeeper::offerUndo(int restoredCount)

@@ -33,6 +33,8 @@ public:
     // How long after a change the pages are written: many changes in a
     // burst cost one write.
     static constexpr int kWriteDelayMs = 1000;
+    // The most characters of a page's title its cover shows.
+    static constexpr int kMostNameShown = 100;
 
     SessionKeeper(Pages &pages, NoticeArea *notices, QObject *parent = nullptr);
     ~SessionKeeper() override;
@@ -65,7 +67,10 @@ signals:
 
 private:
     bool takeOver();
-    bool restore(const Session &session, const std::function<bool()> &openAfter);
+    // afterStop: the last run did not end normally; the page in front then
+    // comes back unloaded under a cover with a button that loads it.
+    bool restore(const Session &session, const std::function<bool()> &openAfter, bool afterStop);
+    void coverStoppedPage(TBrowserHost *engine);
     void offerUndo(int restoredCount);
     void undoRestore();
     void write(bool running);

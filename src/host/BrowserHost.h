@@ -88,6 +88,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool navigationRequested(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) override;
     void scriptError(const QString &message, int line, const QString &source) override;
+    // MessagesBoxes.DisableAll closes the page's own dialogs too.
+    bool scriptDialogsAllowed() const override { return !MessagesBoxes.DisableAll; }
 
 private:
     void applyDownloadOptions();

@@ -7,15 +7,20 @@
 #include "ProgramNavigations.h"
 #include "platform/ShellNamespace.h"
 #include "platform/UserStore.h"
+#include "widgets/ScriptDialog.h"
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+
+#include <utility>
 
 // The engine page: reports navigation requests and asks the owning wrapper
 // for a window when a page opens one.
@@ -54,29 +59,22 @@ protected:
 
     void javaScriptAlert(const QUrl &origin, const QString &message) override
     {
-        if (!m_owner->QuietDialogs())
-            QWebEnginePage::javaScriptAlert(origin, message);
+        m_owner->scriptDialog(ScriptDialog::Kind::Alert, origin, message, {}, nullptr);
     }
 
     bool javaScriptConfirm(const QUrl &origin, const QString &message) override
     {
-        return !m_owner->QuietDialogs() && QWebEnginePage::javaScriptConfirm(origin, message);
+        return m_owner->scriptDialog(ScriptDialog::Kind::Confirm, origin, message, {}, nullptr);
     }
 
     bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &value, QString *result) override
     {
-        return !m_owner->QuietDialogs() && QWebEnginePage::javaScriptPrompt(origin, message, value, result);
+        return m_owner->scriptDialog(ScriptDialog::Kind::Prompt, origin, message, value, result);
     }
 
-    QWebEnginePage *createWindow(WebWindowType) override
-    {
-        // A local page's window goes through newWindowRequested, where the
-        // address it asks for is known (see openWindowOfLocalPage).
-        if (url().isLocalFile())
-            return nullptr;
-        TWebBrowser *target = m_owner->requestNewWindow();
-        return target ? target->page() : nullptr;
-    }
+    // Every new window goes through newWindowRequested, where the wrapper
+    // decides; nothing opens by this older way.
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
 
 private:
     TWebBrowser *m_owner;
@@ -87,9 +85,17 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     , m_page(new EnginePage(this))
 {
     setPage(m_page);
+    m_dialogClock.start();
+    connect(m_page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { newWindowRequested(request); });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
         m_busy = true;
         emit DownloadBegin(this);
+    });
+    // An unloaded page loads nothing, whatever it was doing when it was let go.
+    connect(m_page, &QWebEnginePage::lifecycleStateChanged, this, [this](QWebEnginePage::LifecycleState state) {
+        if (state == QWebEnginePage::LifecycleState::Discarded)
+            m_busy = false;
     });
     connect(m_page, &QWebEnginePage::loadProgress, this,
             [this](int percent) { emit ProgressChange(this, percent, 100); });
@@ -104,7 +110,6 @@ TWebBrowser::TWebBrowser(QWidget *parent)
             [this](const QString &title) { emit TitleChange(this, title); });
     connect(m_page, &QWebEnginePage::linkHovered, this,
             [this](const QString &link) { emit StatusTextChange(this, link); });
-    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWebBrowser::openWindowOfLocalPage);
     ProfileDownloads::instance(); // downloads, and this page's saves, are handled from now on
     watchHistoryAction(QWebEnginePage::Back, EngineCommand::CSC_NAVIGATEBACK);
     watchHistoryAction(QWebEnginePage::Forward, EngineCommand::CSC_NAVIGATEFORWARD);
@@ -146,25 +151,120 @@ void TWebBrowser::scriptError(const QString &, int, const QString &)
 {
 }
 
-void TWebBrowser::openWindowOfLocalPage(QWebEngineNewWindowRequest &request)
-{
-    TWebBrowser *target = requestNewWindow();
-    if (!target)
-        return;
-    // Local documents are one origin to the engine: a window a local page
-    // opened, on a local file or sent to one later, would be open to the
-    // page's scripts. It gets the address as a page of its own, out of the
-    // opener's reach; one asked for blank stays empty.
-    const QUrl url = request.requestedUrl();
-    if (url.isValid() && !url.isEmpty() && url != QUrl(QStringLiteral("about:blank")))
-        target->m_page->load(url);
-}
-
 TWebBrowser *TWebBrowser::requestNewWindow()
 {
     TWebBrowser *target = nullptr;
     emit NewWindow2(this, &target);
     return target;
+}
+
+void TWebBrowser::newWindowRequested(QWebEngineNewWindowRequest &request)
+{
+    // The engine tells a window the user's click or key asked for from one
+    // a script opened by itself, and counts one window per gesture.
+    if (!request.isUserInitiated()) {
+        emit PopupBlocked(this, request.requestedUrl());
+        return;
+    }
+    TWebBrowser *target = requestNewWindow();
+    if (!target)
+        return;
+    if (!url().isLocalFile()) {
+        request.openIn(target->page());
+        return;
+    }
+    // Local documents are one origin to the engine: a window a local page
+    // opened, on a local file or sent to one later, would be open to the
+    // page's scripts. It gets the address as a page of its own, out of the
+    // opener's reach; one asked for blank stays empty.
+    const QUrl requested = request.requestedUrl();
+    if (requested.isValid() && !requested.isEmpty() && requested != QUrl(QStringLiteral("about:blank")))
+        target->m_page->load(requested);
+}
+
+bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, const QString &message,
+                               const QString &value, QString *result)
+{
+    const QString site =
+        origin.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (m_quietDialogs || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
+        return false;
+    // A dialog that follows soon after the last one was answered is one more
+    // of a run; a long run earns the offer to stop them.
+    const qint64 now = m_dialogClock.elapsed();
+    m_dialogRun = m_lastDialogAnswered >= 0 && now - m_lastDialogAnswered <= kDialogRunGapMs ? m_dialogRun + 1 : 1;
+
+    QPointer<ScriptDialog> dialog = new ScriptDialog(kind, origin.host(), message, value, this);
+    m_dialog = dialog;
+    if (m_dialogRun > kDialogsBeforeOffer)
+        dialog->offerToStop();
+    // The engine waits for the answer: the window's events go on meanwhile.
+    QEventLoop loop;
+    connect(dialog, &ScriptDialog::answered, &loop, &QEventLoop::quit);
+    connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    m_dialogLoop = &loop;
+    if (!dialog->isAnswered())
+        loop.exec();
+    m_dialogLoop = nullptr;
+    m_dialog = nullptr;
+    m_lastDialogAnswered = m_dialogClock.elapsed();
+
+    const bool accepted = dialog && !m_deleteAfterDialog && dialog->accepted();
+    if (dialog && dialog->stopAsked())
+        m_silencedSites.insert(site);
+    if (accepted && result)
+        *result = dialog->value();
+    delete dialog;
+    // The page was closed while it waited: it goes now that the engine is
+    // no longer inside it.
+    if (m_deleteAfterDialog)
+        deleteLater();
+    return accepted;
+}
+
+void TWebBrowser::EndScriptDialog()
+{
+    if (ScriptDialog *dialog = m_dialog)
+        dialog->answer(false);
+}
+
+void TWebBrowser::HoldUnloaded()
+{
+    m_held = true;
+    m_page->setVisible(false);
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+}
+
+void TWebBrowser::ReleaseHeld()
+{
+    if (!std::exchange(m_held, false))
+        return;
+    if (isVisible()) {
+        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+        m_page->setVisible(true);
+    }
+}
+
+void TWebBrowser::showEvent(QShowEvent *event)
+{
+    // The view tells its page it is shown, which loads a discarded page.
+    if (m_held)
+        QWidget::showEvent(event);
+    else
+        QWebEngineView::showEvent(event);
+}
+
+bool TWebBrowser::event(QEvent *event)
+{
+    // Deleted while inside one of its own dialogs, the page would be gone
+    // when the engine comes back to it: the dialog ends first.
+    if (event->type() == QEvent::DeferredDelete && m_dialogLoop) {
+        m_deleteAfterDialog = true;
+        EndScriptDialog();
+        m_dialogLoop->quit();
+        return true;
+    }
+    return QWebEngineView::event(event);
 }
 
 bool TWebBrowser::isLocalPath(const QString &text)
@@ -192,6 +292,10 @@ void TWebBrowser::Navigate(const QString &url)
     const QUrl target = engineUrl(url);
     if (url.trimmed().isEmpty() || !target.isValid())
         throw EngineError(QStringLiteral("Cannot navigate to \"%1\": the address is not valid.").arg(url));
+    // What the user sends the page to is theirs: a dialog of the old
+    // document goes, and a page kept unloaded loads.
+    EndScriptDialog();
+    ReleaseHeld();
     m_busy = true; // busy from the request on, before the engine starts
     m_page->load(target);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "widgets/ScriptDialog.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <QWebEngineView>
 
 class EnginePage;
+class QEventLoop;
 class QWebEngineNewWindowRequest;
 
 // The engine wrapper: one web engine instance (a QWebEngineView with its own
@@ -57,6 +63,23 @@ public:
     // own opens over the page in front.
     bool QuietDialogs() const { return m_quietDialogs; }
     void SetQuietDialogs(bool quiet) { m_quietDialogs = quiet; }
+    // A script dialog of the page's waits for the user's answer, over its view.
+    bool InScriptDialog() const { return m_dialogLoop != nullptr; }
+    // Answers the dialog under way, if any, with Cancel: the page is closing
+    // or going elsewhere.
+    void EndScriptDialog();
+
+    // Unloads the page and keeps it unloaded even in front (the engine loads
+    // a page again as soon as it is shown), until ReleaseHeld or a
+    // navigation: for a page that should not run before the user says so.
+    void HoldUnloaded();
+    void ReleaseHeld();
+    bool HeldUnloaded() const { return m_held; }
+    // After this many dialogs in a run (each opened within kDialogRunGapMs
+    // of the last one's answer), the next offers to stop them; a site the
+    // user stopped gets its dialogs answered unseen for the page's life.
+    static constexpr int kDialogsBeforeOffer = 3;
+    static constexpr int kDialogRunGapMs = 2000;
 
     // The component tag: the page index, kept current by the tab rebuild.
     int Tag() const { return m_tag; }
@@ -85,6 +108,9 @@ signals:
     void CommandStateChange(TWebBrowser *sender, int command, bool enable);
     // A handler that wants the new window's content stores an engine in *target.
     void NewWindow2(TWebBrowser *sender, TWebBrowser **target);
+    // The page opened a window by itself, without the user's click or key:
+    // it was not opened. url is what it would have shown (may be empty).
+    void PopupBlocked(TWebBrowser *sender, const QUrl &url);
     void DownloadBegin(TWebBrowser *sender);
     void DownloadComplete(TWebBrowser *sender);
     // The end of a SavePageAs: reason says why a save failed.
@@ -95,12 +121,17 @@ protected:
     virtual bool navigationRequested(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     // An uncaught script error on the page.
     virtual void scriptError(const QString &message, int line, const QString &source);
+    // False answers the page's script dialogs at once, unseen.
+    virtual bool scriptDialogsAllowed() const { return true; }
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class EnginePage;
     TWebBrowser *requestNewWindow();
-    // A window a local page opens.
-    void openWindowOfLocalPage(QWebEngineNewWindowRequest &request);
+    void newWindowRequested(QWebEngineNewWindowRequest &request);
+    bool scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, const QString &message, const QString &value,
+                      QString *result);
     void watchHistoryAction(QWebEnginePage::WebAction action, int command);
 
     EnginePage *m_page = nullptr;
@@ -108,4 +139,13 @@ private:
     bool m_busy = false;
     bool m_visibleFlag = true;
     bool m_quietDialogs = false;
+    bool m_held = false;
+    // The script dialog under way, and what came before it.
+    QEventLoop *m_dialogLoop = nullptr;
+    QPointer<ScriptDialog> m_dialog;
+    bool m_deleteAfterDialog = false;
+    QElapsedTimer m_dialogClock;
+    qint64 m_lastDialogAnswered = -1;
+    int m_dialogRun = 0;
+    QSet<QString> m_silencedSites;
 };

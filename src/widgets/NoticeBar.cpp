@@ -7,9 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 NoticeBar::NoticeBar(const QString &text, QWidget *parent)
     : QFrame(parent)
@@ -101,11 +104,28 @@ void NoticeBar::hideEvent(QHideEvent *event)
 
 NoticeArea::NoticeArea(QWidget *parent)
     : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
+    , m_scroll(new QScrollArea(this))
+    , m_column(new QWidget(m_scroll))
+    , m_layout(new QVBoxLayout(m_column))
 {
     setObjectName(QStringLiteral("NoticeArea"));
+    // However many bars there are, the area takes at most a share of the
+    // window's height and scrolls the rest: the pages and the tab strip
+    // below stay in the window.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    m_layout->addStretch(1);
+    m_scroll->setWidget(m_column);
+    m_column->installEventFilter(this);
+    if (parent)
+        parent->installEventFilter(this);
     hide();
 }
 
@@ -115,7 +135,7 @@ void NoticeArea::add(NoticeBar *bar)
         if (m_giveFocus)
             m_giveFocus();
     });
-    m_layout->addWidget(bar);
+    m_layout->insertWidget(m_layout->count() - 1, bar);
     connect(bar, &NoticeBar::finished, this, &NoticeArea::updateVisibility, Qt::QueuedConnection);
     bar->installEventFilter(this);
     bar->show();
@@ -124,20 +144,40 @@ void NoticeArea::add(NoticeBar *bar)
 
 QList<NoticeBar *> NoticeArea::bars() const
 {
-    return findChildren<NoticeBar *>(Qt::FindDirectChildrenOnly);
+    return m_column->findChildren<NoticeBar *>(Qt::FindDirectChildrenOnly);
 }
 
-void NoticeArea::childEvent(QChildEvent *event)
+int NoticeArea::mostHeight() const
 {
-    QWidget::childEvent(event);
-    if (event->removed())
-        QTimer::singleShot(0, this, &NoticeArea::updateVisibility);
+    const QWidget *parent = parentWidget();
+    return parent ? std::max(parent->height() * kMostShareOfParent / 100, 1) : QWIDGETSIZE_MAX;
+}
+
+QSize NoticeArea::sizeHint() const
+{
+    return {m_column->sizeHint().width(), std::min(m_column->sizeHint().height(), mostHeight())};
+}
+
+QSize NoticeArea::minimumSizeHint() const
+{
+    return {0, 0};
 }
 
 bool NoticeArea::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            setMaximumHeight(mostHeight());
+            updateGeometry();
+        }
+    } else if (watched == m_column) {
+        if (event->type() == QEvent::ChildRemoved)
+            QTimer::singleShot(0, this, &NoticeArea::updateVisibility);
+        else if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+    } else if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
         updateVisibility();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -147,4 +187,5 @@ void NoticeArea::updateVisibility()
     for (const NoticeBar *bar : bars())
         any |= !bar->isHidden();
     setVisible(any);
+    updateGeometry();
 }

@@ -8,6 +8,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // A bar over the pages that tells the user something without stopping
@@ -54,11 +55,15 @@ private:
 };
 
 // The column of notice bars above the page area; hidden while it shows none.
+// It never takes more than kMostShareOfParent percent of its parent's
+// height: past that, the bars scroll.
 class NoticeArea : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int kMostShareOfParent = 30;
+
     explicit NoticeArea(QWidget *parent = nullptr);
 
     // Shows bar at the bottom of the column; the area owns it from now on.
@@ -67,15 +72,20 @@ public:
     // Where the keyboard goes when a bar that had it goes: the page.
     void setFocusReturn(std::function<void()> giveFocus) { m_giveFocus = std::move(giveFocus); }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
-    void childEvent(QChildEvent *event) override;
     // A bar hidden or shown by its owner (a page's bar while another page is
-    // in front) counts at once.
+    // in front) counts at once; the parent's height bounds the area's.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateVisibility();
+    int mostHeight() const;
 
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
     QVBoxLayout *m_layout = nullptr;
     std::function<void()> m_giveFocus;
 };

@@ -1,5 +1,6 @@
 // The open pages kept in the session file: a run killed with SIGKILL comes
-// back with its pages, order, active page and back/forward lists.
+// back with its pages, order, active page and back/forward lists, none of
+// them loaded until the user chooses.
 #include "browsing/SessionKeeper.h"
 #include "platform/SessionFile.h"
 #include "platform/UserStore.h"
@@ -8,6 +9,7 @@
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
 #include "widgets/NoticeBar.h"
+#include "widgets/PageCover.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -162,13 +164,17 @@ private slots:
         auto w = window();
         QTRY_COMPARE_WITH_TIMEOUT(describe(w->pages()), m_crashed, 20000);
         QCOMPARE(w->addressBox()->currentText(), url(m_files.root(), "d.html"));
-        // Only the page in front loads; the others wait unloaded until selected.
+        // No page loads: the others wait unloaded until selected, the one
+        // in front (what may have stopped the run) under a cover until its
+        // button is pressed.
         using State = QWebEnginePage::LifecycleState;
-        QCOMPARE(w->pages().PageEngine(1)->page()->lifecycleState(), State::Active);
-        for (int i : {0, 2}) {
+        for (int i : {0, 1, 2}) {
             QCOMPARE(w->pages().PageEngine(i)->page()->lifecycleState(), State::Discarded);
             QVERIFY(w->pages().PageAt(i)->Discarded);
         }
+        auto *cover = w->pages().PageEngine(1)->findChild<PageCover *>(QStringLiteral("StoppedPageCover"));
+        QVERIFY(cover && cover->isVisible());
+        QVERIFY2(cover->text().contains("PAGE D"), qPrintable(cover->text()));
         // Back and Forward follow a restored list as they follow any page's.
         QVERIFY(!w->toolBar().tbBack->isEnabled());
         w->pages().SelectTab(0);

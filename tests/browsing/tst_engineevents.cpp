@@ -196,13 +196,21 @@ private slots:
         PageList &pages = w->pages();
         const QString target = m_files.write("target.html", "Target Page");
         w->files().OpenAddress(
-            m_files.write("links.html", "Links", "<a id='l' href='target.html' target='_blank'>open</a>"));
+            m_files.write("links.html", "Links",
+                          "<a id='l' href='target.html' target='_blank' style='display:block;height:100vh'>open</a>"));
         QVERIFY(loaded(pages.ActiveEngine()));
         pages.NewPage(); // a page right of it: the new tab goes between
         pages.SelectTab(0);
         pages.ActivatePage();
-        pages.ActiveEngine()->page()->runJavaScript("document.getElementById('l').click()");
-        QTRY_COMPARE(pages.PageCount(), 3);
+        // The user's click: a page's own script opens no window by itself.
+        TBrowserHost *links = pages.ActiveEngine();
+        QWidget *drawn = links->focusProxy() ? links->focusProxy() : links;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(drawn, Qt::LeftButton, {}, drawn->rect().center());
+                return QTest::qWaitFor([&] { return pages.PageCount() == 3; }, 1000);
+            },
+            10000));
         QCOMPARE(pages.ActiveTabIndex(), 1);
         QTRY_COMPARE(pages.PageAt(1)->Title, QString("Target Page"));
         QCOMPARE(pages.PageEngine(1)->LocationURL(), QUrl::fromLocalFile(target).toString());

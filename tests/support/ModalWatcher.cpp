@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include "widgets/ScriptDialog.h"
+
 ModalWatcher::ModalWatcher(QObject *parent)
     : QObject(parent)
 {
@@ -14,6 +16,15 @@ ModalWatcher::ModalWatcher(QObject *parent)
 
 void ModalWatcher::check()
 {
+    // A page's script dialogs are laid over its view, not modal: accepted
+    // as a message box is.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (ScriptDialog *dialog : top->findChildren<ScriptDialog *>())
+            if (dialog->isVisible() && !dialog->isAnswered()) {
+                m_messages << dialog->message();
+                dialog->answer(true);
+                return;
+            }
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || modal->property("modalWatcherSeen").toBool())
         return;

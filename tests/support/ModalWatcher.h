@@ -9,9 +9,9 @@
 class QWidget;
 
 // Answers the modal dialogs a command opens: it records the text of every
-// message box and closes it (with OK, or the button set), and hands any
-// other dialog to a handler (by default it is rejected). Dialogs are seen as
-// the event loop runs them.
+// message box (and of every page's script dialog) and closes it (with OK, or
+// the button set), and hands any other dialog to a handler (by default it is
+// rejected). Dialogs are seen as the event loop runs them.
 class ModalWatcher : public QObject
 {
     Q_OBJECT

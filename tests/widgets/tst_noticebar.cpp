@@ -19,6 +19,7 @@ private slots:
     void escapeAndCloseDismiss();
     void areaShowsOnlyWhileItHoldsABar();
     void theKeyboardGoesBackToThePage();
+    void manyBarsLeaveTheRestOfTheWindowInIt();
 };
 
 void TestNoticeBar::choosingAButtonClosesTheBarAfterTheOwnerHeardIt()
@@ -107,6 +108,33 @@ void TestNoticeBar::theKeyboardGoesBackToThePage()
     QTRY_VERIFY(allow->hasFocus());
     QTest::keyClick(allow, Qt::Key_Space);
     QTRY_VERIFY(page->hasFocus());
+}
+
+// However many bars there are, the area takes a bounded share of its
+// parent and scrolls: what lies below it stays inside the window.
+void TestNoticeBar::manyBarsLeaveTheRestOfTheWindowInIt()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *area = new NoticeArea(&window);
+    auto *page = new QLineEdit(&window);
+    auto *strip = new QLineEdit(&window);
+    layout->addWidget(area);
+    layout->addWidget(page, 1);
+    layout->addWidget(strip);
+    window.resize(600, 400);
+    window.show();
+    for (int i = 0; i < 60; ++i)
+        area->add(new NoticeBar(QStringLiteral("Note %1").arg(i)));
+    QTRY_VERIFY(area->isVisible());
+    QTest::qWait(50);
+    QVERIFY2(area->height() <= window.height() * NoticeArea::kMostShareOfParent / 100,
+             qPrintable(QString::number(area->height())));
+    QVERIFY(area->height() >= area->bars().constFirst()->sizeHint().height());
+    QVERIFY(window.rect().contains(strip->geometry()));
+    QVERIFY(page->height() > 0);
+    QCOMPARE(window.size(), QSize(600, 400));
 }
 
 TAVEX_TEST_MAIN(TestNoticeBar)
