@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+
 namespace {
 
 // The options QGuiApplication and QApplication take for themselves, with
@@ -98,5 +101,10 @@ QString CommandLine::usage(const QString &program)
 
 QString CommandLine::version()
 {
-    return QStringLiteral("Browser Tavex %1\n").arg(QStringLiteral(TAVEX_VERSION));
+    // The engine's age is what a user must weigh: its Chromium base and the
+    // newest Chromium release whose security fixes it carries.
+    return QStringLiteral("Browser Tavex %1\nQt WebEngine %2 (Chromium %3, security fixes up to Chromium %4)\n")
+        .arg(QStringLiteral(TAVEX_VERSION), QStringLiteral(QTWEBENGINECORE_VERSION_STR),
+             QString::fromLatin1(qWebEngineChromiumVersion()),
+             QString::fromLatin1(qWebEngineChromiumSecurityPatchVersion()));
 }

@@ -146,7 +146,7 @@ void TestInstance::optionsThatEndTheProgramAtOnce_data()
     QTest::addColumn<QString>("err");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: browser-tavex [OPTION]"
                           << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "Browser Tavex 1.0\n"
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Browser Tavex 1.0\nQt WebEngine 6."
                              << "";
     QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << ""
                              << "browser-tavex: unknown option '--bogus'\nUsage: browser-tavex [OPTION]";
