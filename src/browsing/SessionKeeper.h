@@ -66,6 +66,11 @@ signals:
 private:
     bool takeOver();
     bool restore(const Session &session, const std::function<bool()> &openAfter);
+    // Beside the session while its pages are restored.
+    QString restoringMarker() const;
+    // Keeps the session file aside and tells the user why; false when it is
+    // still in its place.
+    bool setAsideUnsound(const QString &why);
     void offerUndo(int restoredCount);
     void undoRestore();
     void write(bool running);
