@@ -3,6 +3,7 @@
 // FIFO opened for reading would otherwise wait for a writer for ever.
 #include "platform/DefaultBrowser.h"
 #include "platform/GroupFile.h"
+#include "platform/HistoryStore.h"
 #include "platform/IconLibrary.h"
 #include "platform/ProfileFile.h"
 #include "platform/RegularFile.h"
@@ -28,6 +29,8 @@ QString readWith(const QString &reader, const QString &path, const QString &fold
 {
     if (reader == "store")
         return UserStore(path).loadProblem();
+    if (reader == "history")
+        return HistoryStore(path).loadProblem();
     if (reader == "profile")
         return ProfileFile(path).readProblem();
     if (reader == "shortcut")
@@ -124,6 +127,7 @@ private slots:
         QTest::addColumn<QString>("reader");
         QTest::addColumn<bool>("tells");
         QTest::newRow("per-user store") << "store" << true;
+        QTest::newRow("history database") << "history" << true;
         QTest::newRow("settings or style file") << "profile" << true;
         QTest::newRow("favorite") << "shortcut" << false;
         QTest::newRow("session") << "session" << true;
