@@ -1,10 +1,12 @@
 // A FIFO, a device or a folder where a file of the user's belongs is refused
 // at once with a message naming it, by every reader of the user's files: a
 // FIFO opened for reading would otherwise wait for a writer for ever.
+#include "platform/AppFolders.h"
 #include "platform/DefaultBrowser.h"
 #include "platform/GroupFile.h"
 #include "platform/HistoryStore.h"
 #include "platform/IconLibrary.h"
+#include "platform/InstanceSocket.h"
 #include "platform/ProfileFile.h"
 #include "platform/RegularFile.h"
 #include "platform/SessionFile.h"
@@ -14,6 +16,7 @@
 #include "widgets/BookmarkFile.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -167,6 +170,44 @@ private slots:
         };
         QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
         QFile::remove(fifo);
+    }
+
+    // The program itself, with FIFOs for its store, settings, history and
+    // session: it starts and answers a second start, and says why.
+    void theProgramStartsWithFifosForItsFiles()
+    {
+        const QStringList fifos = {AppFolders::configFolder() + "/user-store.json",
+                                   AppFolders::besideProgram("browser.ini"),
+                                   AppFolders::dataFolder() + "/history.sqlite", SessionFile::defaultPath()};
+        for (const QString &fifo : fifos) {
+            QDir().mkpath(QFileInfo(fifo).path());
+            QFile::remove(fifo);
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(programExecutable(), {});
+        QVERIFY(program.waitForStarted());
+        const QString socket = InstanceSocket::path();
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() != QProcess::Running ||
+                                     InstanceSocket::handOff(socket, QString(), {}) == InstanceSocket::HandOff::Taken,
+                                 30000);
+        QCOMPARE(program.state(), QProcess::Running);
+        QString errors;
+        const auto said = [&](const QString &text) {
+            errors += QString::fromLocal8Bit(program.readAllStandardError());
+            return errors.contains(text);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(said("user-store.json is not a file") && said("browser.ini is not a file"),
+                                  qPrintable(errors), 10000);
+        program.kill();
+        program.waitForFinished();
+        for (const QString &fifo : fifos) {
+            QVERIFY2(QFileInfo::exists(fifo) && !QFileInfo(fifo).isFile(), qPrintable(fifo));
+            QFile::remove(fifo);
+        }
     }
 };
 
