@@ -14,12 +14,9 @@ namespace {
 // them, three numbers, two flags and the time stamp.
 constexpr qsizetype kSmallestEntry = 6 * 4 + 3 * 4 + 2 + 8;
 
+// Where a whole list's current entry starts and ends.
 struct Layout
 {
-    int count = 0;
-    int current = 0;
-    qsizetype headerEnd = 0;
-    // Where the current entry starts and ends.
     qsizetype currentBegin = 0;
     qsizetype currentEnd = 0;
 };
@@ -102,9 +99,6 @@ std::optional<Layout> read(const QByteArray &saved, QString *why)
         return {};
     }
     Layout layout;
-    layout.count = count;
-    layout.current = current;
-    layout.headerEnd = in.at();
     for (int i = 0; i < count; ++i) {
         const qsizetype begin = in.at();
         qint32 ignored = 0;

@@ -156,8 +156,9 @@ HistoryStore &HistoryStore::user()
 HistoryStore::Opening HistoryStore::openDatabase(QString &reason)
 {
     m_open = false;
-    // A FIFO in the file's place would hold the database's first read for
-    // ever: like a folder there, it is left where it is.
+    // SQLite answers a FIFO in the file's place with an I/O error, which
+    // would read as damage and have it moved aside: like a folder there, it
+    // is left where it is.
     if (QFile probe(m_filePath); RegularFile::open(probe, &reason) == RegularFile::Opened::NotAFile)
         return Opening::Failed;
     reason.clear();

@@ -1,12 +1,11 @@
 #include "ProfileFile.h"
 
 #include "CodePage.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-
-#include "RegularFile.h"
 
 #include <algorithm>
 

@@ -172,7 +172,8 @@ Session fitted(Session session, int *left)
     qint64 total = kFixedSize;
     for (SessionPage &page : session.pages) {
         if (page.title.size() > kMaxTitleLength)
-            page.title.truncate(kMaxTitleLength);
+            page.title.truncate(page.title.at(kMaxTitleLength - 1).isHighSurrogate() ? kMaxTitleLength - 1
+                                                                                     : kMaxTitleLength);
         if (page.history.size() > kMaxPageHistory || unpackedSize(page.history) > kMaxPageHistory)
             dropList(page);
         sizes << encodedSize(page);
