@@ -82,7 +82,7 @@ fuzz: deps
 	@build-fuzz/group_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/group
 	@mkdir -p build-fuzz/corpus/folder-command && cp -n fuzz/corpus/folder-command/* build-fuzz/corpus/folder-command/ 2>/dev/null || true
 	@build-fuzz/folder_command_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/folder-command
-	@mkdir -p build-fuzz/corpus/session
+	@mkdir -p build-fuzz/corpus/session && build-fuzz/session_seeds build-fuzz/corpus/session
 	@build-fuzz/session_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/session
 	@mkdir -p build-fuzz/corpus/download-name && cp -n fuzz/corpus/download-name/* build-fuzz/corpus/download-name/ 2>/dev/null || true
 	@build-fuzz/download_name_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/download-name

@@ -80,7 +80,8 @@ QByteArray templateList(const QString &folder)
         if (!done.wait(20000))
             return {};
     }
-    return view.page()->history()->count() == kEntries ? PageHistory::save(&view) : QByteArray();
+    return view.page()->history()->count() == kEntries ? PageHistory::save(&view, SessionFile::kMaxPageHistory)
+                                                       : QByteArray();
 }
 
 double median(std::vector<double> times)

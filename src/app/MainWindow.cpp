@@ -238,7 +238,8 @@ void MainWindow::FormCreate(const QStringList &arguments)
         static bool told = false;
         if (std::exchange(told, true))
             return;
-        for (const QString &problem : {UserStore::user().loadProblem(), HistoryStore::user().loadProblem()})
+        for (const QString &problem :
+             {UserStore::user().loadProblem(), HistoryStore::user().loadProblem(), m_settings->loadProblem()})
             if (!problem.isEmpty())
                 Messages::show(this, problem);
     });

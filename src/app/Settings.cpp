@@ -12,11 +12,13 @@
 #include "host/BrowserHost.h"
 #include "platform/AppFolders.h"
 #include "platform/ColorText.h"
+#include "platform/Messages.h"
 #include "platform/ProfileFile.h"
 #include "widgets/EnterFileNameDialog.h"
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -130,7 +132,20 @@ void Settings::LoadSettings(const QString &name, Mode mode)
     if (mode == Mode::StyleFile)
         CurrentStyleName = name;
     ProfileFile file(fileFor(name, mode));
-    if (mode == Mode::SettingsFile && !file.existed()) {
+    // Nothing is taken from a file that was there but not read (not a file,
+    // unreadable, too large): a style is not loaded, the settings file's
+    // defaults apply.
+    if (const QString problem = file.readProblem(); !problem.isEmpty()) {
+        if (mode == Mode::StyleFile) {
+            Messages::show(window, tr("The style \"%1\" could not be loaded (%2).").arg(name, problem));
+            RebuildStylesMenu();
+            return;
+        }
+        m_loadProblem =
+            tr("The settings file could not be read (%1); the window starts with its defaults.").arg(problem);
+        qWarning().noquote() << m_loadProblem;
+    }
+    if (mode == Mode::SettingsFile && (!file.existed() || !file.readProblem().isEmpty())) {
         modes.setBounds(modes.defaultBounds());
         modes.SetSmallIcons(true);
         RebuildStylesMenu();

@@ -42,6 +42,9 @@ public:
     static QString fileFor(const QString &name, Mode mode);
 
     void LoadSettings(const QString &name, Mode mode);
+    // Why the settings file was not read at start, for the window to tell;
+    // empty when it was read or is not there.
+    QString loadProblem() const { return m_loadProblem; }
     // Throws ProfileFile::WriteError when the file cannot be written.
     void SaveSettings(const QString &name, Mode mode);
     void RebuildStylesMenu();
@@ -61,4 +64,5 @@ private:
     Controls m_controls;
     WindowState &m_state;
     EnterFileNameDialog *m_form2 = nullptr;
+    QString m_loadProblem;
 };

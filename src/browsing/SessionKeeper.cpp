@@ -12,8 +12,11 @@
 #include "widgets/PageCover.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QPushButton>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 
 SessionKeeper::SessionKeeper(Pages &pages, NoticeArea *notices, QObject *parent)
@@ -49,8 +52,16 @@ bool SessionKeeper::start(const std::function<bool()> &openAfter)
         openAfter();
         return false;
     }
-    const SessionFile::ReadResult read = SessionFile::read(m_path);
     m_keeping = true;
+    // The last start ended while it opened these pages: whatever in them
+    // ended it would end this one too.
+    if (QFileInfo::exists(restoringMarker()) && !setAsideUnsound(tr("the last start ended while it opened them"))) {
+        // Still marked, so no later start opens them either.
+        m_keeping = false;
+        openAfter();
+        return false;
+    }
+    const SessionFile::ReadResult read = SessionFile::read(m_path);
     switch (read.status) {
     case SessionFile::ReadStatus::Missing:
         break;
@@ -77,7 +88,21 @@ bool SessionKeeper::start(const std::function<bool()> &openAfter)
         const bool unclean = read.session.running;
         const bool asked =
             UserStore::user().readString(StoreKeys::Main, StoreKeys::RestorePagesAtStart) == QLatin1String("1");
-        if ((unclean || asked) && restore(read.session, openAfter, unclean)) {
+        if (!unclean && !asked)
+            break;
+        Session session = read.session;
+        // A list the engine would not read whole never reaches it; the file
+        // that held it is kept aside, and its pages come back without it.
+        if (const QString damaged = PageHistory::dropDamaged(session); !damaged.isEmpty())
+            setAsideUnsound(damaged);
+        // Marked while the engine reads the lists: should one of them end
+        // the program, the next start sets this file aside instead.
+        QFile marker(restoringMarker());
+        marker.open(QIODevice::WriteOnly);
+        marker.close();
+        const bool restored = restore(session, openAfter, unclean);
+        marker.remove();
+        if (restored) {
             if (unclean)
                 offerUndo(int(m_restored.size()));
             return true;
@@ -125,13 +150,16 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
     m_pages.ActivatePage();
     // Only the page in front loads now; the others wait unloaded, as idle
     // pages do, until they are first selected. A long session would
-    // otherwise start every page's renderer at once.
+    // otherwise start every page's renderer at once. A page that came back
+    // without its list (left out for its size, or damaged) is only on its
+    // way to its address, which unloading now would lose: it loads.
     for (const QPointer<TBrowserHost> &engine : std::as_const(m_restored)) {
         if (!engine)
             continue;
         if (engine != m_pages.ActiveEngine()) {
             engine->ReleaseHeld(); // hidden: it loads when first shown
-            engine->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+            if (engine->page()->history()->count() > 0)
+                engine->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
         } else if (engine->HeldUnloaded()) {
             coverStoppedPage(engine);
         }
@@ -166,6 +194,26 @@ void SessionKeeper::coverStoppedPage(TBrowserHost *engine)
         remove();
         QMetaObject::invokeMethod(engine, &TWebBrowser::ReleaseHeld, Qt::QueuedConnection);
     });
+}
+
+QString SessionKeeper::restoringMarker() const
+{
+    return m_path + QStringLiteral(".restoring");
+}
+
+bool SessionKeeper::setAsideUnsound(const QString &why)
+{
+    qWarning().noquote() << "The session file" << m_path << "is not sound:" << why;
+    const QString aside = QFileInfo::exists(m_path) ? setAside(m_path) : QString();
+    if (aside.isEmpty() && QFileInfo::exists(m_path)) {
+        tell(tr("The pages of the last run could not all be read (%1), and the file %2 could not be moved aside.")
+                 .arg(why, m_path));
+        return false;
+    }
+    QFile::remove(restoringMarker());
+    if (!aside.isEmpty())
+        tell(tr("The pages of the last run could not all be read (%1). The file was kept as %2.").arg(why, aside));
+    return true;
 }
 
 void SessionKeeper::offerUndo(int restoredCount)
@@ -231,7 +279,7 @@ Session SessionKeeper::current()
         const TBrowserHost *engine = record->Engine;
         KeptHistory history = m_histories.value(engine);
         if (history.stale)
-            history = {SessionFile::packHistory(PageHistory::save(engine)), false};
+            history = {SessionFile::packHistory(PageHistory::save(engine, SessionFile::kMaxPageHistory)), false};
         SessionPage page;
         page.address = engine->LocationURL();
         page.location = record->Location;
@@ -244,7 +292,7 @@ Session SessionKeeper::current()
     // Closed pages' lists go.
     m_histories = std::move(kept);
     session.activePage = qBound(0, m_pages.ActiveTabIndex(), qMax(0, count - 1));
-    return session;
+    return SessionFile::fitted(std::move(session));
 }
 
 void SessionKeeper::write(bool running)

@@ -71,6 +71,11 @@ private:
     // comes back unloaded under a cover with a button that loads it.
     bool restore(const Session &session, const std::function<bool()> &openAfter, bool afterStop);
     void coverStoppedPage(TBrowserHost *engine);
+    // Beside the session while its pages are restored.
+    QString restoringMarker() const;
+    // Keeps the session file aside and tells the user why; false when it is
+    // still in its place.
+    bool setAsideUnsound(const QString &why);
     void offerUndo(int restoredCount);
     void undoRestore();
     void write(bool running);

@@ -1,5 +1,7 @@
 #include "DefaultBrowser.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,18 +37,36 @@ QStringList lookupOrder()
     return files;
 }
 
-// The file's lines; none for a missing file. *readable says whether a file
-// that is there could be read, so that one is never written over unread.
-// Read as Latin-1, one character a byte, and written back the same way: a
-// line in any encoding comes back byte for byte.
-QStringList readLines(const QString &path, bool *readable = nullptr)
+// The file's lines; none for a missing file. *why says why a file that is
+// there could not be read, so that one is never written over unread.
+//
+// Split at LF only, as the desktop's own reader does: a CR before the LF,
+// or a lone one inside a line, stays part of its line, and the last piece
+// is what follows the last LF. Read as Latin-1, one character a byte, and
+// written back the same way, joined by LF: every line not changed comes
+// back byte for byte, whatever its encoding or line end.
+QStringList readLines(const QString &path, QString *why = nullptr)
 {
     QFile file(path);
-    if (readable)
-        *readable = !file.exists() || file.open(QIODevice::ReadOnly | QIODevice::Text);
-    if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QString problem;
+    switch (RegularFile::open(file, &problem)) {
+    case RegularFile::Opened::Yes:
+        break;
+    case RegularFile::Opened::Missing:
         return {};
-    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    case RegularFile::Opened::NotAFile:
+    case RegularFile::Opened::Failed:
+        if (why)
+            *why = problem;
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (why)
+            *why = file.errorString();
+        return {};
+    }
+    return QString::fromLatin1(bytes).split(QLatin1Char('\n'));
 }
 
 // The value of key in [Default Applications], null when it has none.
@@ -63,11 +83,12 @@ QString valueIn(const QStringList &lines, const QString &key)
     return {};
 }
 
-// lines with ours first for every web type in [Default Applications].
+// lines with ours first for every web type in [Default Applications]. A
+// changed line keeps its CR; new lines end as the file's first line does.
 QStringList withUsFirst(QStringList lines)
 {
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
+    const QString eol =
+        lines.size() > 1 && lines.first().endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString();
     qsizetype section = -1, sectionEnd = lines.size();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
@@ -80,13 +101,29 @@ QStringList withUsFirst(QStringList lines)
         if (line == kSection)
             section = i;
     }
+    // Whether a line goes after the file's last piece, which then needs its LF.
+    bool atEnd = false;
+    const auto endLastLine = [&] {
+        if (!lines.last().isEmpty() && !lines.last().endsWith(QLatin1Char('\r')))
+            lines.last() += eol;
+    };
     if (section < 0) {
-        if (!lines.isEmpty())
-            lines << QString();
-        lines << kSection;
+        // After everything, blank lines at the end included.
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast(); // the place after the last LF
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) {
+            endLastLine();
+            lines << eol;
+        }
+        lines << kSection + eol;
         section = lines.size() - 1;
         sectionEnd = lines.size();
+        atEnd = true;
     }
+    // New lines go after the section's last line that is not blank.
+    qsizetype insertAt = sectionEnd;
+    while (insertAt > section + 1 && lines.at(insertAt - 1).trimmed().isEmpty())
+        --insertAt;
     for (const QString &type : webTypes()) {
         QStringList handlers{desktopId()};
         qsizetype at = -1;
@@ -103,12 +140,21 @@ QStringList withUsFirst(QStringList lines)
         }
         const QString line = type + QLatin1Char('=') + handlers.join(QLatin1Char(';')) + QLatin1Char(';');
         if (at >= 0) {
-            lines[at] = line;
+            const bool hadCr = lines.at(at).endsWith(QLatin1Char('\r'));
+            if (lines.at(at).trimmed() != line)
+                lines[at] = hadCr ? line + QLatin1Char('\r') : line;
         } else {
-            lines.insert(sectionEnd, line);
+            if (insertAt == lines.size() && !atEnd) {
+                endLastLine();
+                atEnd = true;
+            }
+            lines.insert(insertAt, line + eol);
+            ++insertAt;
             ++sectionEnd;
         }
     }
+    if (atEnd)
+        lines << QString();
     return lines;
 }
 
@@ -200,11 +246,11 @@ QString makeDefault(const QString &executable)
             }
     }
     for (const QString &file : files) {
-        bool readable = false;
-        const QStringList lines = readLines(file, &readable);
-        if (!readable)
-            return QStringLiteral("%1 cannot be read, so it is left as it is.").arg(file);
-        if (const QString problem = writeFile(file, withUsFirst(lines).join(QLatin1Char('\n')).toLatin1() + '\n');
+        QString why;
+        const QStringList lines = readLines(file, &why);
+        if (!why.isEmpty())
+            return QStringLiteral("%1 cannot be read (%2), so it is left as it is.").arg(file, why);
+        if (const QString problem = writeFile(file, withUsFirst(lines).join(QLatin1Char('\n')).toLatin1());
             !problem.isEmpty())
             return problem;
     }

@@ -1,6 +1,7 @@
 #include "GroupFile.h"
 
 #include "CodePage.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,12 +66,9 @@ QByteArray bytesOf(const QStringList &lines)
 QStringList readLines(const QString &fileName)
 {
     // A folder, or a pipe that would keep the reader waiting, is no group.
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile())
-        throw Error(QStringLiteral("%1 is not a file").arg(fileName));
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    if (QString why; RegularFile::open(file, &why) != RegularFile::Opened::Yes)
+        throw Error(why);
     if (file.size() > kMaxFileSize)
         throw Error(QStringLiteral("%1 is too large for a group file").arg(fileName));
     const QByteArray bytes = file.read(kMaxFileSize + 1);

@@ -1,5 +1,6 @@
 #include "HistoryStore.h"
 
+#include "RegularFile.h"
 #include "SetAside.h"
 
 #include "AppFolders.h"
@@ -155,6 +156,12 @@ HistoryStore &HistoryStore::user()
 HistoryStore::Opening HistoryStore::openDatabase(QString &reason)
 {
     m_open = false;
+    // SQLite answers a FIFO in the file's place with an I/O error, which
+    // would read as damage and have it moved aside: like a folder there, it
+    // is left where it is.
+    if (QFile probe(m_filePath); RegularFile::open(probe, &reason) == RegularFile::Opened::NotAFile)
+        return Opening::Failed;
+    reason.clear();
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

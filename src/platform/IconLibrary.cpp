@@ -1,5 +1,7 @@
 #include "IconLibrary.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -172,7 +174,7 @@ struct GroupEntry
 IconLibrary IconLibrary::load(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    if (RegularFile::open(file) != RegularFile::Opened::Yes || file.size() > kMaxFileSize)
         return {};
     return fromBytes(file.read(kMaxFileSize));
 }

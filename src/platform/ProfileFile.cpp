@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include "CodePage.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -127,9 +128,18 @@ ProfileFile::ProfileFile(const QString &fileName)
     : m_fileName(fileName)
 {
     QFile file(fileName);
-    m_existed = file.exists();
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    const RegularFile::Opened opened = RegularFile::open(file, &m_readProblem);
+    m_existed = opened != RegularFile::Opened::Missing;
+    m_notAFile = opened == RegularFile::Opened::NotAFile;
+    if (opened != RegularFile::Opened::Yes) {
+        if (!m_existed)
+            m_readProblem.clear();
         return;
+    }
+    if (file.size() > kMaxFileSize) {
+        m_readProblem = QStringLiteral("%1 is too large for a settings file").arg(fileName);
+        return;
+    }
     static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
     m_lines = CodePage::decode(file.readAll()).split(kLineBreak);
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
@@ -246,6 +256,9 @@ void ProfileFile::writeBool(const QString &section, const QString &key, bool val
 
 void ProfileFile::save() const
 {
+    // What is in its place is not ours to replace.
+    if (m_notAFile)
+        throw WriteError(m_fileName);
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw WriteError(m_fileName);

@@ -46,6 +46,10 @@ public:
 
     QString fileName() const { return m_fileName; }
     bool existed() const { return m_existed; }
+    // Why a file that is there was not read (not a file, unopenable, too
+    // large); empty when it was read or is missing. Such a file reads as
+    // empty, and one that is not a file is never written over.
+    QString readProblem() const { return m_readProblem; }
 
     QString readString(const QString &section, const QString &key, const QString &fallback = {}) const;
     int readInteger(const QString &section, const QString &key, int fallback) const;
@@ -77,7 +81,9 @@ private:
 
     QString m_fileName;
     QStringList m_lines;
+    QString m_readProblem;
     bool m_existed = false;
+    bool m_notAFile = false;
     bool m_holding = false;
     bool m_changed = false;
 };

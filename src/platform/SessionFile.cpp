@@ -1,6 +1,7 @@
 #include "SessionFile.h"
 
 #include "AppFolders.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -15,8 +16,6 @@ namespace {
 const QByteArray kMagic = QByteArrayLiteral("TAVEXSES");
 constexpr quint32 kRunningFlag = 1;
 constexpr quint32 kHiddenFromCloseAllFlag = 1;
-// A page's unpacked history: no engine list of a few hundred entries comes near it.
-constexpr quint32 kMaxUnpackedHistory = 64 * 1024 * 1024;
 constexpr int kPackLevel = 6; // each list is packed once per change of its page, not per write
 
 } // namespace
@@ -136,6 +135,84 @@ QByteArray encode(const Session &session)
     return out;
 }
 
+namespace {
+
+// What page adds to the file.
+qint64 encodedSize(const SessionPage &page)
+{
+    return 5 * 4 + page.address.toUtf8().size() + page.location.toUtf8().size() + page.title.toUtf8().size() +
+           page.history.size();
+}
+
+// The magic, version, flags, active page, count and checksum.
+constexpr qint64 kFixedSize = 8 + 4 * 4 + 4;
+
+} // namespace
+
+Session fitted(Session session, int *left)
+{
+    int dropped = 0;
+    const auto dropList = [&](SessionPage &page) {
+        if (!page.history.isEmpty()) {
+            page.history.clear();
+            ++dropped;
+        }
+    };
+    // Pages past the reader's count go, keeping the active one.
+    while (session.pages.size() > kMaxPages) {
+        const qsizetype last = session.pages.size() - 1;
+        if (last == session.activePage) {
+            session.pages.removeAt(last - 1);
+            --session.activePage;
+        } else {
+            session.pages.removeAt(last);
+        }
+    }
+    QList<qint64> sizes;
+    qint64 total = kFixedSize;
+    for (SessionPage &page : session.pages) {
+        if (page.title.size() > kMaxTitleLength)
+            page.title.truncate(page.title.at(kMaxTitleLength - 1).isHighSurrogate() ? kMaxTitleLength - 1
+                                                                                     : kMaxTitleLength);
+        if (page.history.size() > kMaxPageHistory || unpackedSize(page.history) > kMaxPageHistory)
+            dropList(page);
+        sizes << encodedSize(page);
+        total += sizes.last();
+    }
+    // Largest lists first, until the file fits.
+    while (total > kMaxWrittenSize) {
+        qsizetype largest = -1;
+        for (qsizetype i = 0; i < session.pages.size(); ++i)
+            if (!session.pages.at(i).history.isEmpty() &&
+                (largest < 0 || session.pages.at(i).history.size() > session.pages.at(largest).history.size()))
+                largest = i;
+        if (largest < 0)
+            break;
+        total -= session.pages.at(largest).history.size();
+        sizes[largest] -= session.pages.at(largest).history.size();
+        dropList(session.pages[largest]);
+    }
+    // Only addresses of megabytes on very many pages come here.
+    while (total > kMaxFileSize && session.pages.size() > 1) {
+        qsizetype largest = session.activePage == 0 ? 1 : 0;
+        for (qsizetype i = 0; i < session.pages.size(); ++i)
+            if (i != session.activePage && sizes.at(i) > sizes.at(largest))
+                largest = i;
+        total -= sizes.takeAt(largest);
+        session.pages.removeAt(largest);
+        if (largest < session.activePage)
+            --session.activePage;
+    }
+    if (left)
+        *left = dropped;
+    return session;
+}
+
+qint64 unpackedSize(const QByteArray &packed)
+{
+    return packed.size() < 4 ? 0 : qint64(qFromBigEndian<quint32>(packed.constData()));
+}
+
 bool decode(const QByteArray &data, Session &session, QString *why)
 {
     if (!data.startsWith(kMagic))
@@ -182,11 +259,15 @@ ReadResult read(const QString &path)
 {
     ReadResult result;
     QFile file(path);
-    if (!file.exists())
+    switch (RegularFile::open(file, &result.problem)) {
+    case RegularFile::Opened::Yes:
+        break;
+    case RegularFile::Opened::Missing:
+        result.problem.clear();
         return result;
-    if (!file.open(QIODevice::ReadOnly)) {
+    case RegularFile::Opened::NotAFile:
+    case RegularFile::Opened::Failed:
         result.status = ReadStatus::Unopenable;
-        result.problem = file.errorString();
         return result;
     }
     if (file.size() > kMaxFileSize) {
@@ -232,7 +313,7 @@ QByteArray packHistory(const QByteArray &engineHistory)
 QByteArray unpackHistory(const QByteArray &packed)
 {
     // qCompress starts with the unpacked size; a damaged one must not ask for gigabytes.
-    if (packed.size() < 4 || qFromBigEndian<quint32>(packed.constData()) > kMaxUnpackedHistory)
+    if (packed.size() < 4 || unpackedSize(packed) > kMaxUnpackedHistory)
         return {};
     return qUncompress(packed);
 }

@@ -40,11 +40,35 @@ constexpr quint32 kVersion = 1;
 // Bounds the reader holds a file to, far above any real session.
 constexpr qint64 kMaxFileSize = 256 * 1024 * 1024;
 constexpr int kMaxPages = 100000;
+// One page's unpacked back/forward list, as the reader takes it.
+constexpr qint64 kMaxUnpackedHistory = 64 * 1024 * 1024;
+
+// Bounds the writer keeps to, well within the reader's, so that what one
+// page does (pushing large states into its list, say) can neither make the
+// file unreadable nor cost the other pages theirs. See fitted().
+//
+// One page's unpacked list: a longer one is cut to its current entry
+// before it is packed (PageHistory::save), or left out.
+constexpr qint64 kMaxPageHistory = 4 * 1024 * 1024;
+// The whole file.
+constexpr qint64 kMaxWrittenSize = 32 * 1024 * 1024;
+// A page's title as the file keeps it.
+constexpr int kMaxTitleLength = 4096;
+static_assert(kMaxPageHistory < kMaxUnpackedHistory && kMaxWrittenSize < kMaxFileSize);
 
 // $XDG_DATA_HOME/browser-tavex/session
 QString defaultPath();
 
 QByteArray encode(const Session &session);
+// The session within the writer's bounds: every list over kMaxPageHistory
+// packed or unpacked is left out, and while the file would be larger than
+// kMaxWrittenSize the largest lists go, one page at a time. Those pages come
+// back from their addresses; every page is kept (only past the reader's own
+// bounds, which no real session comes near, do the largest pages but the
+// active one go). *left says how many pages lost their lists.
+Session fitted(Session session, int *left = nullptr);
+// The unpacked size a packed list claims.
+qint64 unpackedSize(const QByteArray &packed);
 // The CRC-32 that ends a file, over everything before it.
 quint32 checksum(const QByteArray &body);
 // False, with why, for anything that is not a whole session of this version.

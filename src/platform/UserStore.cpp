@@ -1,5 +1,6 @@
 #include "UserStore.h"
 
+#include "RegularFile.h"
 #include "SetAside.h"
 
 #include "AppFolders.h"
@@ -191,6 +192,12 @@ UserStore::UserStore(QString filePath)
                             .arg(m_filePath);
         qWarning().noquote() << m_loadProblem;
         break;
+    case FileState::NotAFile:
+        m_loadProblem = QStringLiteral("The settings store %1 is not a file; it was left as it is and changes are "
+                                       "not saved.")
+                            .arg(m_filePath);
+        qWarning().noquote() << m_loadProblem;
+        break;
     case FileState::Missing:
         break;
     }
@@ -207,10 +214,16 @@ UserStore &UserStore::user()
 UserStore::FileState UserStore::readFile(std::unique_ptr<Node> &root) const
 {
     QFile file(m_filePath);
-    if (!file.exists())
+    switch (RegularFile::open(file)) {
+    case RegularFile::Opened::Yes:
+        break;
+    case RegularFile::Opened::Missing:
         return FileState::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    case RegularFile::Opened::NotAFile:
+        return FileState::NotAFile;
+    case RegularFile::Opened::Failed:
         return FileState::Unopenable;
+    }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -249,6 +262,7 @@ bool UserStore::mergeFromDisk()
     case FileState::Unreadable:
         return keepAside();
     case FileState::Unopenable:
+    case FileState::NotAFile:
         return false;
     case FileState::Read:
         for (const Change &change : m_unwritten)

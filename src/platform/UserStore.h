@@ -55,7 +55,8 @@ private:
     struct Change;
     // Unopenable: there, but this user may not read it (permissions); nothing
     // says it is damaged, so it is neither set aside nor written over.
-    enum class FileState { Missing, Read, Unreadable, Unopenable };
+    // NotAFile: a FIFO, device or folder in its place, left alone the same way.
+    enum class FileState { Missing, Read, Unreadable, Unopenable, NotAFile };
     FileState readFile(std::unique_ptr<Node> &root) const;
     bool keepAside();
     bool change(const Change &change);

@@ -3,6 +3,7 @@
 #include "AddFavoriteDialog.h"
 #include "platform/CodePage.h"
 #include "platform/ProfileFile.h"
+#include "platform/RegularFile.h"
 #include "platform/ShellNamespace.h"
 #include "platform/ShortcutFiles.h"
 
@@ -351,8 +352,8 @@ ImportResult importInto(const QString &fileName, const QString &favoritesFolder)
 {
     ImportResult result;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = tr("%1 could not be read: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
+    if (QString why; RegularFile::open(file, &why) != RegularFile::Opened::Yes) {
+        result.error = tr("Nothing was imported: %1.").arg(why);
         return result;
     }
     if (file.size() > kMaxFileSize) {

@@ -2,6 +2,7 @@
 // back with its pages, order, active page and back/forward lists, none of
 // them loaded until the user chooses.
 #include "browsing/SessionKeeper.h"
+#include "host/HistoryStream.h"
 #include "platform/SessionFile.h"
 #include "platform/UserStore.h"
 #include "support/BrowserWindowFixture.h"
@@ -13,10 +14,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHttpServer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWebEngineHistory>
+#include <QtEndian>
 
 #include <cstdio>
 
@@ -114,6 +117,21 @@ class TestSession : public QObject
         file.write(m_crashedFile);
     }
 
+    // The files kept aside, read and removed.
+    static QList<QByteArray> keptAside()
+    {
+        const QFileInfo session(SessionFile::defaultPath());
+        QList<QByteArray> kept;
+        for (const QString &name :
+             session.dir().entryList({session.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files)) {
+            QFile file(session.dir().filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                kept << file.readAll();
+            file.remove();
+        }
+        return kept;
+    }
+
     static QString noticeText(MainWindow &w)
     {
         QStringList texts;
@@ -134,6 +152,7 @@ private slots:
     void init()
     {
         QFile::remove(SessionFile::defaultPath());
+        keptAside();
         UserStore::user().deleteValue(StoreKeys::Main, StoreKeys::RestorePagesAtStart);
     }
 
@@ -248,7 +267,8 @@ private slots:
         QFETCH(bool, asked);
         {
             auto w = window({m_files.path("a.html"), m_files.path("d.html")});
-            QVERIFY(loaded(w->pages().PageEngine(1)));
+            // Both loaded: on a busy machine the second may finish first.
+            QVERIFY(loaded(w->pages().PageEngine(0)) && loaded(w->pages().PageEngine(1)));
             w->close();
         }
         const SessionFile::ReadResult closed = SessionFile::read(SessionFile::defaultPath());
@@ -299,6 +319,104 @@ private slots:
         w->pages().NewPage();
         QVERIFY(written.wait(SessionKeeper::kWriteDelayMs * 5));
         QCOMPARE(SessionFile::read(SessionFile::defaultPath()).session.pages.size(), 2);
+    }
+
+    // A page pushing large states into its list cannot grow the file past
+    // what the reader takes, nor cost the other pages theirs: its list is
+    // cut to its current entry, and everything reads back and restores.
+    void largeStatesKeepTheCurrentEntry()
+    {
+        QHttpServer server;
+        server.route("/pusher", [] {
+            return QHttpServerResponse("text/html",
+                                       "<title>Pusher</title><script>"
+                                       "const big = 'x'.repeat(1024 * 1024);"
+                                       "if (!location.hash)"
+                                       "  for (let n = 1; n <= 6; ++n) history.pushState({big, n}, '', '#' + n);"
+                                       "document.title = 'pushed';</script>");
+        });
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        QVERIFY(port);
+        const QString pusher = QStringLiteral("http://127.0.0.1:%1/pusher").arg(port);
+        {
+            auto w = window({m_files.path("a.html")});
+            PageList &pages = w->pages();
+            QVERIFY(EngineWaits::loadAndWait(*pages.ActiveEngine(), url(m_files.root(), "b.html")));
+            pages.NewPage();
+            QVERIFY(EngineWaits::loadAndWait(*pages.ActiveEngine(), pusher));
+            QTRY_COMPARE_WITH_TIMEOUT(pages.PageAt(pages.ActiveTabIndex())->Title, QString("pushed"), 20000);
+            QCOMPARE(pages.ActiveEngine()->page()->history()->count(), 7);
+            QTRY_COMPARE_WITH_TIMEOUT(SessionFile::read(SessionFile::defaultPath()).session.pages.value(1).title,
+                                      QString("pushed"), 20000);
+            w->close();
+        }
+        QVERIFY(QFileInfo(SessionFile::defaultPath()).size() <= SessionFile::kMaxWrittenSize);
+        const SessionFile::ReadResult read = SessionFile::read(SessionFile::defaultPath());
+        QCOMPARE(read.status, SessionFile::ReadStatus::Read);
+        QCOMPARE(read.session.pages.size(), 2);
+        const QByteArray pushed = SessionFile::unpackHistory(read.session.pages[1].history);
+        QVERIFY(pushed.size() <= SessionFile::kMaxPageHistory);
+        QVERIFY(HistoryStream::check(pushed));
+
+        UserStore::user().writeString(StoreKeys::Main, StoreKeys::RestorePagesAtStart, QStringLiteral("1"));
+        auto w = window();
+        PageList &pages = w->pages();
+        QCOMPARE(pages.PageCount(), 2);
+        const QWebEngineHistory *other = pages.PageEngine(0)->page()->history();
+        QCOMPARE(other->count(), 2);
+        QCOMPARE(other->currentItem().url().toString(), url(m_files.root(), "b.html"));
+        QCOMPARE(pages.PageEngine(1)->page()->history()->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pages.PageEngine(1)->LocationURL(), pusher + "#6", 20000);
+    }
+
+    // A list claiming more entries than it holds is never given to the
+    // engine, which would reserve room for them all (16 GiB for 2^31 - 1)
+    // before reading one: its page comes back from its address, the others
+    // whole, and the file is kept aside.
+    void aHugeCountNeverReachesTheEngine()
+    {
+        QVERIFY(!m_crashedFile.isEmpty());
+        Session session;
+        QVERIFY(SessionFile::decode(m_crashedFile, session));
+        QByteArray list = SessionFile::unpackHistory(session.pages[0].history);
+        QVERIFY(HistoryStream::check(list));
+        qToBigEndian<qint32>(0x7FFFFFFF, list.data() + 4);
+        session.pages[0].history = SessionFile::packHistory(list);
+        const QByteArray crafted = SessionFile::encode(session);
+        {
+            QFile file(SessionFile::defaultPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(crafted);
+        }
+        auto w = window();
+        PageList &pages = w->pages();
+        QCOMPARE(pages.PageCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(describe(pages).mid(2), m_crashed.mid(2), 20000);
+        // Not in front, yet on its way to its address, not left blank.
+        QTRY_COMPARE_WITH_TIMEOUT(pages.PageEngine(0)->LocationURL(), session.pages[0].address, 20000);
+        QCOMPARE(pages.PageEngine(0)->page()->history()->count(), 1);
+        QVERIFY2(noticeText(*w).contains("2147483647 entries"), qPrintable(noticeText(*w)));
+        QCOMPARE(keptAside(), QList<QByteArray>{crafted});
+        QVERIFY(!QFileInfo::exists(SessionFile::defaultPath() + ".restoring"));
+    }
+
+    // A start that ended while it restored the pages (the engine aborting
+    // on a list, say) leaves its mark: the next start sets the file aside
+    // and starts clean instead of ending the same way.
+    void aStartEndedWhileRestoringIsNotRepeated()
+    {
+        putBackCrashedFile();
+        {
+            QFile marker(SessionFile::defaultPath() + ".restoring");
+            QVERIFY(marker.open(QIODevice::WriteOnly));
+        }
+        auto w = window();
+        QCOMPARE(w->pages().PageCount(), 1);
+        QTRY_COMPARE(w->pages().ActiveEngine()->LocationURL(), m_home);
+        QVERIFY2(noticeText(*w).contains("ended while it opened them"), qPrintable(noticeText(*w)));
+        QVERIFY(!QFileInfo::exists(SessionFile::defaultPath() + ".restoring"));
+        QCOMPARE(keptAside(), QList<QByteArray>{m_crashedFile});
+        QVERIFY(w->session().keeping());
     }
 
     // A page that changes all the time is written about once a second, not

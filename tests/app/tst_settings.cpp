@@ -14,10 +14,13 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+
+#include <sys/stat.h>
 
 using namespace Fixture;
 
@@ -205,17 +208,38 @@ private slots:
         QCOMPARE(again->recent().entry(2), QString("/pages/old.html"));
     }
 
-    void anUnwritableSettingsFileIsReported()
+    // A folder or a FIFO where the file should be: the window starts at
+    // once with its defaults, says why, and leaves it in its place.
+    void aSettingsFileThatIsNoFileIsReported_data()
     {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("folder") << false;
+        QTest::newRow("FIFO") << true;
+    }
+
+    void aSettingsFileThatIsNoFileIsReported()
+    {
+        QFETCH(bool, fifo);
         QFile::remove(settingsFile());
-        QVERIFY(QDir().mkpath(settingsFile())); // a folder where the file should be
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(settingsFile()).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(settingsFile()));
+        QElapsedTimer clock;
+        clock.start();
         auto w = std::make_unique<MainWindow>();
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(w->settings().loadProblem().contains(settingsFile() + " is not a file"),
+                 qPrintable(w->settings().loadProblem()));
+        QVERIFY(w->modes().SmallIcons()); // the defaults
         w->show();
         ModalWatcher watcher;
         w->close();
         QVERIFY(!w->isVisible());
         QCOMPARE(watcher.messages().size(), 1);
         QVERIFY(watcher.messages().first().startsWith("Unable to write to " + settingsFile()));
+        QVERIFY(QFileInfo::exists(settingsFile()) && !QFileInfo(settingsFile()).isFile());
+        QFile::remove(settingsFile());
     }
 
     void stylesSavedLoadedAndReset()

@@ -104,6 +104,108 @@ private slots:
         QVERIFY2(after.startsWith(comment), after.constData());
     }
 
+    // Lines are split at LF only, as the desktop splits them; whatever is
+    // not one of the web types' lines comes back byte for byte.
+    void everyUnchangedByteIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray ours = "browser-tavex.desktop;";
+        QTest::newRow("lone CR inside a line, CRLF comment, blank lines at the end")
+            << QByteArray("[Default Applications]\n"
+                          "image/png=eog.desktop\rstray-cr-line=1\n"
+                          "text/html=firefox.desktop;\n"
+                          "# kept\r\n"
+                          "\n\n")
+            << "[Default Applications]\n"
+               "image/png=eog.desktop\rstray-cr-line=1\n"
+               "text/html=" +
+                   ours +
+                   "firefox.desktop;\n"
+                   "# kept\r\n"
+                   "x-scheme-handler/http=" +
+                   ours +
+                   "\n"
+                   "x-scheme-handler/https=" +
+                   ours +
+                   "\n"
+                   "application/xhtml+xml=" +
+                   ours +
+                   "\n"
+                   "\n\n";
+        QTest::newRow("CRLF throughout, section before another") << QByteArray("[Default Applications]\r\n"
+                                                                               "text/html=firefox.desktop;\r\n"
+                                                                               "\r\n"
+                                                                               "[Added Associations]\r\n"
+                                                                               "image/png=eog.desktop;\r\n"
+                                                                               "\r\n")
+                                                                 << "[Default Applications]\r\n"
+                                                                    "text/html=" +
+                                                                        ours +
+                                                                        "firefox.desktop;\r\n"
+                                                                        "x-scheme-handler/http=" +
+                                                                        ours +
+                                                                        "\r\n"
+                                                                        "x-scheme-handler/https=" +
+                                                                        ours +
+                                                                        "\r\n"
+                                                                        "application/xhtml+xml=" +
+                                                                        ours +
+                                                                        "\r\n"
+                                                                        "\r\n"
+                                                                        "[Added Associations]\r\n"
+                                                                        "image/png=eog.desktop;\r\n"
+                                                                        "\r\n";
+        QTest::newRow("CRLF, no section, no LF at the end") << QByteArray("[Added Associations]\r\n"
+                                                                          "image/png=eog.desktop;")
+                                                            << "[Added Associations]\r\n"
+                                                               "image/png=eog.desktop;\r\n"
+                                                               "\r\n"
+                                                               "[Default Applications]\r\n"
+                                                               "x-scheme-handler/http=" +
+                                                                   ours +
+                                                                   "\r\n"
+                                                                   "x-scheme-handler/https=" +
+                                                                   ours +
+                                                                   "\r\n"
+                                                                   "text/html=" +
+                                                                   ours +
+                                                                   "\r\n"
+                                                                   "application/xhtml+xml=" +
+                                                                   ours + "\r\n";
+        QTest::newRow("blank lines at the end, no section") << QByteArray("[Added Associations]\n"
+                                                                          "image/png=eog.desktop;\n"
+                                                                          "\n\n")
+                                                            << "[Added Associations]\n"
+                                                               "image/png=eog.desktop;\n"
+                                                               "\n\n"
+                                                               "[Default Applications]\n"
+                                                               "x-scheme-handler/http=" +
+                                                                   ours +
+                                                                   "\n"
+                                                                   "x-scheme-handler/https=" +
+                                                                   ours +
+                                                                   "\n"
+                                                                   "text/html=" +
+                                                                   ours +
+                                                                   "\n"
+                                                                   "application/xhtml+xml=" +
+                                                                   ours + "\n";
+    }
+
+    void everyUnchangedByteIsKept()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        write(configFile("mimeapps.list"), before);
+        QCOMPARE(DefaultBrowser::makeDefault("/usr/bin/browser-tavex"), QString());
+        QCOMPARE(read(configFile("mimeapps.list")), after);
+        QVERIFY(DefaultBrowser::isDefault());
+        // Once ours, the file is left exactly as it is.
+        QCOMPARE(DefaultBrowser::makeDefault("/usr/bin/browser-tavex"), QString());
+        QCOMPARE(read(configFile("mimeapps.list")), after);
+    }
+
     void anUnreadableFileIsLeftAlone()
     {
         QVERIFY(QDir().mkpath(configFile("mimeapps.list"))); // there, but no file to read

@@ -2,6 +2,7 @@
 #include "support/KilledWriter.h"
 #include "support/TestEnvironment.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -146,6 +147,66 @@ private slots:
         QCOMPARE(SessionFile::unpackHistory(packed), QByteArray());
         const QByteArray list(5000, 'h');
         QCOMPARE(SessionFile::unpackHistory(SessionFile::packHistory(list)), list);
+    }
+
+    // What one page holds cannot make the file unreadable nor cost the
+    // other pages theirs: lists over the page limit go, then the largest
+    // until the file fits; every page, title and address is kept.
+    void writerKeepsWithinTheReadersBounds_data()
+    {
+        QTest::addColumn<QList<qint64>>("lists"); // each page's unpacked list, in bytes
+        QTest::addColumn<QList<bool>>("kept");
+        const qint64 MiB = 1024 * 1024;
+        QTest::newRow("all within") << QList<qint64>{3 * MiB, 100, 0} << QList<bool>{true, true, true};
+        QTest::newRow("one page over its limit")
+            << QList<qint64>{100, SessionFile::kMaxPageHistory + 1, 200} << QList<bool>{true, false, true};
+        // Eleven lists of 3.5 MiB that do not pack: the file would be 38.5 MiB.
+        QList<qint64> many(11, qint64(3.5 * MiB));
+        many[4] = qint64(3.9 * MiB);
+        many[7] = qint64(3.8 * MiB);
+        QList<bool> kept(11, true);
+        kept[4] = kept[7] = false;
+        QTest::newRow("together over the file's limit") << many << kept;
+    }
+
+    void writerKeepsWithinTheReadersBounds()
+    {
+        QFETCH(QList<qint64>, lists);
+        QFETCH(QList<bool>, kept);
+        Session session = sample(int(lists.size()));
+        session.pages[0].title = QString(100000, QChar(u'\u00e9'));
+        for (int i = 0; i < lists.size(); ++i) {
+            QByteArray list(lists[i], Qt::Uninitialized);
+            for (qsizetype k = 0; k + 4 <= list.size(); k += 4)
+                qToLittleEndian(QRandomGenerator::global()->generate(), list.data() + k);
+            session.pages[i].history = SessionFile::packHistory(list);
+        }
+        int left = -1;
+        const Session fitted = SessionFile::fitted(session, &left);
+        QCOMPARE(left, int(kept.count(false)));
+        const QString path = file(QStringLiteral("fitted"));
+        QVERIFY(SessionFile::write(path, fitted));
+        QVERIFY(QFileInfo(path).size() <= SessionFile::kMaxWrittenSize);
+        const SessionFile::ReadResult read = SessionFile::read(path);
+        QCOMPARE(read.status, SessionFile::ReadStatus::Read);
+        QCOMPARE(read.session.pages.size(), session.pages.size());
+        QCOMPARE(read.session.activePage, session.activePage);
+        QCOMPARE(read.session.pages[0].title, session.pages[0].title.left(SessionFile::kMaxTitleLength));
+        for (int i = 0; i < lists.size(); ++i) {
+            QCOMPARE(read.session.pages[i].address, session.pages[i].address);
+            QCOMPARE(read.session.pages[i].history, kept[i] ? session.pages[i].history : QByteArray());
+        }
+    }
+
+    // A packed list whose size in front claims more than the page limit is
+    // not written, whatever it really holds.
+    void aListClaimingTooMuchIsNotWritten()
+    {
+        Session session = sample(2);
+        session.pages[1].history = QByteArray("\x01\0\0\0packed", 10);
+        const Session fitted = SessionFile::fitted(session);
+        QCOMPARE(fitted.pages[0].history, session.pages[0].history);
+        QCOMPARE(fitted.pages[1].history, QByteArray());
     }
 
     // A writer killed at any moment leaves a whole session, old or new.

@@ -123,16 +123,16 @@ private slots:
 
     // Found at start, or written by another program while this one runs:
     // kept aside either way, never merged.
-    // A store that cannot be opened (a folder in its place here; for other
-    // users, a file they may not read) is not damaged: it is neither set
-    // aside nor written over, and the user is told.
+    // A store that cannot be opened (a folder in its place here, or a FIFO;
+    // for other users, a file they may not read) is not damaged: it is
+    // neither set aside nor written over, and the user is told.
     void unopenableFileIsLeftAlone()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("store.json");
         QVERIFY(QDir().mkpath(file + "/inside"));
         UserStore store(file);
-        QVERIFY(store.loadProblem().contains("cannot be opened"));
+        QVERIFY2(store.loadProblem().contains(file + " is not a file"), qPrintable(store.loadProblem()));
         QVERIFY(!store.writeString("K", "V", "lost"));
         QVERIFY(QFileInfo(file + "/inside").isDir());
         QVERIFY(QDir(dir.path()).entryList({"store.json.unreadable-*"}).isEmpty());
