@@ -143,17 +143,31 @@ private slots:
         secret.close();
         QFile page(root.filePath("site/index.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><head><title>Local</title></head><body>page</body></html>");
+        // Opened on the user's click: a window a page opens by itself is
+        // not opened at all.
+        page.write(QString("<html><head><title>Local</title><script>"
+                           "document.addEventListener('click', () => { try { %1 } catch (e) {} });"
+                           "</script></head><body style='margin:0'><div style='height:100vh'>page</div></body></html>")
+                       .arg(open)
+                       .toUtf8());
         page.close();
         TBrowserHost host;
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
         std::unique_ptr<TBrowserHost> window;
         connect(&host, &TWebBrowser::NewWindow2, this, [&window](TWebBrowser *, TWebBrowser **made) {
             window = std::make_unique<TBrowserHost>();
             *made = window.get();
         });
         QVERIFY(loadAndWait(host, page.fileName()));
-        evaluate(host, QString("try { %1 } catch (e) {} 1").arg(open));
-        QTRY_VERIFY(window);
+        QWidget *drawn = host.focusProxy() ? host.focusProxy() : &host;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(drawn, Qt::LeftButton, {}, drawn->rect().center());
+                return QTest::qWaitFor([&] { return window != nullptr; }, 1000);
+            },
+            10000));
         QTRY_VERIFY_WITH_TIMEOUT(window->LocationURL().endsWith(shown) && !window->Busy(), 20000);
         QTest::qWait(500);
         const QString read = "(function(){ try { return opened.document.body.innerText || 'nothing'; }"
