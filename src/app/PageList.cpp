@@ -156,6 +156,8 @@ bool PageList::firstPageUntouched() const
     if (PageCount() != 1)
         return false;
     const TMyBrowser *page = PageAt(0);
+    if (m_firstPageRestored == page->Engine)
+        return false;
     return page->Location.isEmpty() && page->Engine->LocationURL().isEmpty() && !page->Engine->Busy() &&
            page->Engine->page()->history()->count() == 0;
 }
@@ -176,6 +178,8 @@ int PageList::RestorePage(const SessionPage &saved)
         m_pages.push_back(std::move(page));
     }
     TMyBrowser *page = PageAt(index);
+    if (index == 0)
+        m_firstPageRestored = page->Engine;
     page->Location = saved.location;
     page->Title = saved.title;
     page->ExcludedFromCloseAll = saved.hiddenFromCloseAll;

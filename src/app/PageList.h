@@ -3,6 +3,7 @@
 #include "browsing/Pages.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -95,4 +96,7 @@ private:
     QMenu *m_tabMenu = nullptr;
     QAction *m_hideFromCloseAll = nullptr;
     int m_popupTabIndex = -1;
+    // The first page once a saved page came back in it: however blank it
+    // still looks (held unloaded, say), it is no longer free to take.
+    QPointer<const QObject> m_firstPageRestored;
 };

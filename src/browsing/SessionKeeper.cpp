@@ -3,6 +3,7 @@
 #include "EngineEvents.h"
 #include "Pages.h"
 #include "host/BrowserHost.h"
+#include "host/EngineError.h"
 #include "host/PageHistory.h"
 #include "platform/Messages.h"
 #include "platform/SessionWriter.h"
@@ -133,9 +134,16 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
         m_histories.insert(engine, {saved.history, false});
         m_restored.append(engine);
         // After the program stopped, no restored page runs before the user
-        // chooses it: the one in front may be what stopped it.
-        if (afterStop)
+        // chooses it: the one in front may be what stopped it. A page that
+        // came back without its list was only on its way to its address,
+        // which the hold drops: it is sent there again when let go.
+        if (afterStop) {
+            if (engine->page()->history()->count() == 0 && !saved.address.isEmpty()) {
+                m_heldAddresses.insert(engine, saved.address);
+                connect(engine, &QObject::destroyed, this, [this, engine] { m_heldAddresses.remove(engine); });
+            }
             engine->HoldUnloaded();
+        }
         if (i <= session.activePage)
             active = index;
     }
@@ -160,6 +168,8 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
             engine->ReleaseHeld(); // hidden: it loads when first shown
             if (engine->page()->history()->count() > 0)
                 engine->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+            else
+                letGo(engine);
         } else if (engine->HeldUnloaded()) {
             coverStoppedPage(engine);
         }
@@ -185,15 +195,31 @@ void SessionKeeper::coverStoppedPage(TBrowserHost *engine)
             guard->deleteLater(); // the click may come from its own button
         }
     };
-    connect(cover->addButton(tr("&Load the page")), &QPushButton::clicked, engine, [engine, remove] {
+    connect(cover->addButton(tr("&Load the page")), &QPushButton::clicked, engine, [this, engine, remove] {
         remove();
-        engine->ReleaseHeld();
+        letGo(engine);
     });
     // Sent elsewhere, the page loads what it was sent to.
     connect(engine, &TWebBrowser::BeforeNavigate2, cover, [engine, remove] {
         remove();
         QMetaObject::invokeMethod(engine, &TWebBrowser::ReleaseHeld, Qt::QueuedConnection);
     });
+}
+
+void SessionKeeper::letGo(TBrowserHost *engine)
+{
+    engine->ReleaseHeld();
+    const QString address = m_heldAddresses.take(engine);
+    if (address.isEmpty())
+        return;
+    // Let go while hidden, the page is still discarded, and would take the
+    // address without loading it.
+    engine->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    try {
+        engine->Navigate(address);
+    } catch (const EngineError &e) {
+        qWarning().noquote() << "A saved page stays blank:" << e.what();
+    }
 }
 
 QString SessionKeeper::restoringMarker() const

@@ -71,6 +71,8 @@ private:
     // comes back unloaded under a cover with a button that loads it.
     bool restore(const Session &session, const std::function<bool()> &openAfter, bool afterStop);
     void coverStoppedPage(TBrowserHost *engine);
+    // Lets a held page load: its list, or the address it was on its way to.
+    void letGo(TBrowserHost *engine);
     // Beside the session while its pages are restored.
     QString restoringMarker() const;
     // Keeps the session file aside and tells the user why; false when it is
@@ -101,4 +103,6 @@ private:
     // page's is kept until its engine reports a navigation or a new title.
     QHash<const TBrowserHost *, KeptHistory> m_histories;
     QList<QPointer<TBrowserHost>> m_restored;
+    // Pages held after a stop that came back without a list: their address.
+    QHash<const TBrowserHost *, QString> m_heldAddresses;
 };

@@ -373,15 +373,25 @@ private slots:
     // engine, which would reserve room for them all (16 GiB for 2^31 - 1)
     // before reading one: its page comes back from its address, the others
     // whole, and the file is kept aside.
+    void aHugeCountNeverReachesTheEngine_data()
+    {
+        QTest::addColumn<bool>("inFront");
+        QTest::newRow("a page behind") << false;
+        // Held under its cover, its button sends it to its address.
+        QTest::newRow("the page in front") << true;
+    }
+
     void aHugeCountNeverReachesTheEngine()
     {
+        QFETCH(bool, inFront);
         QVERIFY(!m_crashedFile.isEmpty());
         Session session;
         QVERIFY(SessionFile::decode(m_crashedFile, session));
-        QByteArray list = SessionFile::unpackHistory(session.pages[0].history);
+        const int damaged = inFront ? session.activePage : 0;
+        QByteArray list = SessionFile::unpackHistory(session.pages[damaged].history);
         QVERIFY(HistoryStream::check(list));
         qToBigEndian<qint32>(0x7FFFFFFF, list.data() + 4);
-        session.pages[0].history = SessionFile::packHistory(list);
+        session.pages[damaged].history = SessionFile::packHistory(list);
         const QByteArray crafted = SessionFile::encode(session);
         {
             QFile file(SessionFile::defaultPath());
@@ -391,10 +401,19 @@ private slots:
         auto w = window();
         PageList &pages = w->pages();
         QCOMPARE(pages.PageCount(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(describe(pages).mid(2), m_crashed.mid(2), 20000);
-        // Not in front, yet on its way to its address, not left blank.
-        QTRY_COMPARE_WITH_TIMEOUT(pages.PageEngine(0)->LocationURL(), session.pages[0].address, 20000);
-        QCOMPARE(pages.PageEngine(0)->page()->history()->count(), 1);
+        // The other pages whole.
+        QTRY_COMPARE_WITH_TIMEOUT(describe(pages).mid(damaged + 2), m_crashed.mid(damaged + 2), 20000);
+        TBrowserHost *engine = pages.PageEngine(damaged);
+        if (inFront) {
+            auto *cover = engine->findChild<PageCover *>(QStringLiteral("StoppedPageCover"));
+            QVERIFY(cover && cover->isVisible());
+            QPushButton *load = cover->findChild<QPushButton *>();
+            QVERIFY(load);
+            load->click();
+        }
+        // On its way to its address, not left blank.
+        QTRY_COMPARE_WITH_TIMEOUT(engine->LocationURL(), session.pages[damaged].address, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->page()->history()->count(), 1, 20000);
         QVERIFY2(noticeText(*w).contains("2147483647 entries"), qPrintable(noticeText(*w)));
         QCOMPARE(keptAside(), QList<QByteArray>{crafted});
         QVERIFY(!QFileInfo::exists(SessionFile::defaultPath() + ".restoring"));
