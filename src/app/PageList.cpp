@@ -35,7 +35,10 @@ PageList::PageList(const PageListControls &controls, const WindowState &state, Q
 {
     m_controls.tabs->setPages(this);
     buildTabMenu();
-    connect(m_controls.tabs, &TabStrip::userSelected, this, [this] { ActivatePage(); });
+    connect(m_controls.tabs, &TabStrip::userSelected, this, [this] {
+        ActivatePage();
+        emit pagesChanged(); // the page in front is part of what is kept
+    });
     connect(m_controls.tabs, &TabStrip::middlePressed, this, [this](int index) { ClosePage(index); });
     connect(m_controls.tabs, &TabStrip::rightPressed, this, &PageList::openTabMenu);
 }

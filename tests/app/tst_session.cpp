@@ -1,6 +1,7 @@
 // The open pages kept in the session file: a run killed with SIGKILL comes
 // back with its pages, order, active page and back/forward lists, none of
 // them loaded until the user chooses.
+#include "app/TabStrip.h"
 #include "browsing/SessionKeeper.h"
 #include "host/HistoryStream.h"
 #include "platform/SessionFile.h"
@@ -319,6 +320,23 @@ private slots:
         w->pages().NewPage();
         QVERIFY(written.wait(SessionKeeper::kWriteDelayMs * 5));
         QCOMPARE(SessionFile::read(SessionFile::defaultPath()).session.pages.size(), 2);
+    }
+
+    // The page in front is kept as the user picks it by mouse: after a stop
+    // the cover goes over the page the user was on, not one shown before.
+    void aTabPickedByMouseIsKeptInFront()
+    {
+        auto w = window({m_files.path("a.html")});
+        PageList &pages = w->pages();
+        pages.NewPage();
+        QSignalSpy written(&w->session(), &SessionKeeper::saved);
+        QVERIFY(written.wait(SessionKeeper::kWriteDelayMs * 5));
+        QCOMPARE(SessionFile::read(SessionFile::defaultPath()).session.activePage, 1);
+        TabStrip *tabs = w->tabStrip();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(pages.ActiveTabIndex(), 0);
+        QVERIFY(written.wait(SessionKeeper::kWriteDelayMs * 5));
+        QCOMPARE(SessionFile::read(SessionFile::defaultPath()).session.activePage, 0);
     }
 
     // A page pushing large states into its list cannot grow the file past
