@@ -260,6 +260,8 @@ private slots:
         QTest::newRow("desktop launcher, refused") << "evil.desktop"
                                                    << "\u201cevil.desktop\u201d is a desktop launcher" << false;
         QTest::newRow("launcher behind a text extension") << "evil.desktop.txt" << QString() << true;
+        QTest::newRow("launcher with a trailing dot") << "evil.desktop."
+                                                      << "\u201cevil.desktop.\u201d is a desktop launcher" << false;
     }
 
     void runnableFileIsSavedOnlyAfterAWarning()

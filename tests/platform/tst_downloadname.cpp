@@ -125,6 +125,12 @@ private slots:
                                                           << "";
         QTest::newRow("text behind a launcher extension") << "notes.txt.desktop"
                                                           << "a desktop launcher";
+        QTest::newRow("trailing dot") << "evil.desktop."
+                                      << "a desktop launcher";
+        QTest::newRow("trailing dots and spaces") << "setup.sh. . "
+                                                  << "a shell script";
+        QTest::newRow("only dots") << "..."
+                                   << "";
         QTest::newRow("document") << "report.pdf"
                                   << "";
         QTest::newRow("no extension") << "sh"
