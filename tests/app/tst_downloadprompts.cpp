@@ -166,6 +166,8 @@ private slots:
             << QByteArray("attachment; filename*=UTF-8''invoice%E2%80%AEfdp.exe") << QString() << "invoicefdp.exe";
         QTest::newRow("zero-width space")
             << QByteArray("attachment; filename*=UTF-8''re%E2%80%8Bport.pdf") << QString() << "report.pdf";
+        QTest::newRow("Hangul filler after the extension")
+            << QByteArray("attachment; filename*=UTF-8''evil.desktop%E3%85%A4") << QString() << "evil.desktop";
         QTest::newRow("hidden file") << QByteArray("attachment; filename=\".bashrc\"") << QString() << "bashrc";
         QTest::newRow("download attribute with parent folders") << QByteArray() << "../../x"
                                                                 << "x";
