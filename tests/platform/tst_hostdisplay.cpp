@@ -51,9 +51,14 @@ void TestHostDisplay::hostsAreShownAsTheyMustBeRead_data()
     QTest::newRow("Cyrillic small-capital lookalikes") << u"вмнт.com"_qs << false;
     QTest::newRow("Cyrillic lookalike under a subdomain") << u"www.аррӏе.example.org"_qs << false;
     QTest::newRow("Greek lookalike") << u"ορο.com"_qs << false;
+    QTest::newRow("Greek chi and omicron") << u"χοχο.com"_qs << false;
+    QTest::newRow("Greek kappa, iota and nu") << u"νικο.com"_qs << false;
+    QTest::newRow("Armenian lookalike") << u"օրօ.com"_qs << false;
+    QTest::newRow("Greek that reads as no Latin word") << u"παράδειγμα.com"_qs << true;
     // ... which are expected under a domain of their script.
     QTest::newRow("Cyrillic lookalike under .рф") << u"аррӏе.рф"_qs << true;
     QTest::newRow("Cyrillic lookalike under .ru") << u"сорока.ru"_qs << true;
+    QTest::newRow("Greek lookalike under .gr") << u"χοχο.gr"_qs << true;
     // Mixed scripts in one label.
     QTest::newRow("Latin with one Cyrillic letter") << u"pаypal.com"_qs << false;
     QTest::newRow("Greek with Latin") << u"αlpha.com"_qs << false;
