@@ -207,12 +207,14 @@ bool allLatinLookalikeLetters(const QString &label, UScriptCode script)
 }
 
 // Chinese, Japanese and Korean signs made of a stroke or a ring, which read
-// as Latin letters or a dash between them ("goog丨e"): 一 丨 丶 丿 ノ ー 〇 口
-// 工 卜 ㄧ ㅣ ㅡ ㅇ.
+// as Latin letters or a dash between them ("goog丨e", "gロロgle"): 一 丨 丶 丿
+// ノ ー 〇 口 工 卜 乚 冂 匚 凵, the Katakana twins ロ エ ト, the Bopomofo
+// ㄧ ㄚ ㄇ ㄈ ㄒ ㄥ ㄨ ㄩ, and ㅣ ㅡ ㅇ.
 bool latinWithOnlyLookalikeCjk(const QString &label)
 {
-    static const QString lookalikes =
-        QStringLiteral(u"\u4e00\u4e28\u4e36\u4e3f\u30ce\u30fc\u3007\u53e3\u5de5\u535c\u3127\u3163\u3161\u3147");
+    static const QString lookalikes = QStringLiteral(
+        u"\u4e00\u4e28\u4e36\u4e3f\u30ce\u30fc\u3007\u53e3\u5de5\u535c\u4e5a\u5182\u531a\u51f5"
+        u"\u30ed\u30a8\u30c8\u3127\u311a\u3107\u3108\u3112\u3125\u3128\u3129\u3163\u3161\u3147");
     bool latin = false;
     bool cjk = false;
     for (const char32_t c : label.toUcs4()) {

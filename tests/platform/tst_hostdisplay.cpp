@@ -68,6 +68,10 @@ void TestHostDisplay::hostsAreShownAsTheyMustBeRead_data()
     QTest::newRow("dotless i") << u"gıthub.com"_qs << false;
     QTest::newRow("Latin alpha") << u"ɑpple.com"_qs << false;
     QTest::newRow("Latin with a Han stroke for l") << u"goog丨e.com"_qs << false;
+    QTest::newRow("Latin with Katakana ro for o") << u"gロロgle.com"_qs << false;
+    QTest::newRow("Latin with Katakana e for I") << u"エxample.com"_qs << false;
+    QTest::newRow("Latin with Bopomofo for Y") << u"ㄚahoo.com"_qs << false;
+    QTest::newRow("Latin with a Han hook for L") << u"g乚obal.com"_qs << false;
     // Characters that have no place in a name.
     QTest::newRow("digits of two systems") << u"١٢3.com"_qs << false;
     QTest::newRow("symbol posing as a slash") << u"example.com⁄login.example"_qs << false;
