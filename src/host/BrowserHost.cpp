@@ -46,7 +46,7 @@ TBrowserHost::TBrowserHost(QWidget *parent, HistoryStore *history)
             ExecWB(EngineCommand::OLECMDID_ZOOM, EngineCommand::OLECMDEXECOPT_DONTPROMPTUSER, VisualEffects.TextSize);
         const QUrl url = page()->url();
         if (m_history && ok && (url.scheme().startsWith(QLatin1String("http")) || url.isLocalFile()))
-            m_history->recordVisit(url.toString(), page()->title());
+            m_history->recordVisit(url.toString(), LocationName());
     });
 }
 

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/PageFullScreen.h"
 #include "app/PageList.h"
+#include "app/TabStrip.h"
 #include "host/BrowserHost.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/EngineWaits.h"
@@ -120,12 +121,15 @@ private slots:
     void initTestCase()
     {
         m_server.route("/page", [] { return QHttpServerResponse("text/html", kPage); });
+        m_server.route("/untitled", [] { return QHttpServerResponse("text/html", QByteArray("<p>no title</p>")); });
         QCOMPARE(m_server.listen(QHostAddress::LocalHost, m_port), m_port);
     }
 
     void pageHostIsShownAsItMustBeRead_data();
     void pageHostIsShownAsItMustBeRead();
     void certificateCoverNamesTheHostAsItMustBeRead_data();
+    void untitledPageIsNamedByItsHostAsItMustBeRead_data();
+    void untitledPageIsNamedByItsHostAsItMustBeRead();
     void certificateCoverNamesTheHostAsItMustBeRead();
 };
 
@@ -197,6 +201,32 @@ void TestShownHosts::certificateCoverNamesTheHostAsItMustBeRead()
         QVERIFY2(text.contains(shown), qPrintable(text));
         QVERIFY2(!text.contains(notShown), qPrintable(text));
     }
+}
+
+void TestShownHosts::untitledPageIsNamedByItsHostAsItMustBeRead_data()
+{
+    hostRows();
+    // The engine itself shows this one in Unicode.
+    QTest::newRow("Latin with Katakana ro for o") << QStringLiteral("xn--ggle-bv4ca.com")
+                                                  << QStringLiteral("xn--ggle-bv4ca.com") << u"gロロgle"_qs;
+}
+
+// A page without a title is named by its address in the window's caption,
+// its tab and history; the host there is the one the address box shows.
+void TestShownHosts::untitledPageIsNamedByItsHostAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    QVERIFY(EngineWaits::loadAndWait(*engine, QStringLiteral("http://%1:%2/untitled").arg(host).arg(m_port)));
+    const QString named = QStringLiteral("%1:%2/untitled").arg(shown).arg(m_port);
+    QTRY_COMPARE(engine->LocationName(), named);
+    QTRY_VERIFY2(w->windowTitle().startsWith(named), qPrintable(w->windowTitle()));
+    for (const QString &text : {w->windowTitle(), w->tabStrip()->tabText(0), w->tabStrip()->hint(0),
+                                w->pages().PageAt(0)->Title})
+        QVERIFY2(!text.contains(notShown), qPrintable(text));
 }
 
 int main(int argc, char *argv[])
