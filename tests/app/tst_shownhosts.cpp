@@ -11,6 +11,7 @@
 #include "host/BrowserHost.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/EngineWaits.h"
+#include "support/ModalWatcher.h"
 #include "support/SecureServer.h"
 #include "support/TestEnvironment.h"
 #include "widgets/AddressCombo.h"
@@ -121,6 +122,16 @@ private slots:
     void initTestCase()
     {
         m_server.route("/page", [] { return QHttpServerResponse("text/html", kPage); });
+        m_server.route("/downloads", [] {
+            return QHttpServerResponse("text/html", QByteArray("<a id='f' href='/file'>file</a><script>"
+                                                               "setInterval(() => document.getElementById('f').click(), 300)"
+                                                               "</script>"));
+        });
+        m_server.route("/file", [] {
+            QHttpServerResponse response("application/octet-stream", QByteArray("data"));
+            response.setHeader("Content-Disposition", "attachment; filename=\"data.bin\"");
+            return response;
+        });
         m_server.route("/untitled", [] { return QHttpServerResponse("text/html", QByteArray("<p>no title</p>")); });
         QCOMPARE(m_server.listen(QHostAddress::LocalHost, m_port), m_port);
     }
@@ -128,6 +139,8 @@ private slots:
     void pageHostIsShownAsItMustBeRead_data();
     void pageHostIsShownAsItMustBeRead();
     void certificateCoverNamesTheHostAsItMustBeRead_data();
+    void downloadBarNamesTheHostAsItMustBeRead_data();
+    void downloadBarNamesTheHostAsItMustBeRead();
     void untitledPageIsNamedByItsHostAsItMustBeRead_data();
     void untitledPageIsNamedByItsHostAsItMustBeRead();
     void certificateCoverNamesTheHostAsItMustBeRead();
@@ -201,6 +214,27 @@ void TestShownHosts::certificateCoverNamesTheHostAsItMustBeRead()
         QVERIFY2(text.contains(shown), qPrintable(text));
         QVERIFY2(!text.contains(notShown), qPrintable(text));
     }
+}
+
+void TestShownHosts::downloadBarNamesTheHostAsItMustBeRead_data()
+{
+    hostRows();
+}
+
+// A page that downloads by itself is named in its bar.
+void TestShownHosts::downloadBarNamesTheHostAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    ModalWatcher watcher; // refuses the one dialog the program's own navigation allows
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    engine->Navigate(QStringLiteral("http://%1:%2/downloads").arg(host).arg(m_port));
+    QTRY_VERIFY_WITH_TIMEOUT(notice(*w, QStringLiteral("DownloadNotice")), 20000);
+    const QString text = notice(*w, QStringLiteral("DownloadNotice"))->text();
+    QVERIFY2(text.startsWith(QStringLiteral("%1:%2 started").arg(shown).arg(m_port)), qPrintable(text));
+    QVERIFY2(!text.contains(notShown), qPrintable(text));
 }
 
 void TestShownHosts::untitledPageIsNamedByItsHostAsItMustBeRead_data()
