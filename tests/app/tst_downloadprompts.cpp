@@ -252,6 +252,47 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("long"));
     }
 
+    // Links planted in the download folder under the name offered and its
+    // part file's name are never written through.
+    void plantedLinksAreNotFollowed()
+    {
+        m_server.disposition = "attachment; filename=\"planted.txt\"";
+        m_server.body = "downloaded";
+        const QDir folder(downloadFolder());
+        QVERIFY(folder.mkpath("."));
+        const QString victim = m_files.filePath("victim");
+        const QString missing = m_files.filePath("missing");
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("victim");
+        }
+        const QStringList planted{folder.filePath("planted.txt"), folder.filePath("planted.txt.part")};
+        for (const QString &link : planted)
+            QFile::remove(link);
+        QVERIFY(QFile::link(victim, planted.at(0)));
+        QVERIFY(QFile::link(missing, planted.at(1)));
+        auto w = window();
+        TBrowserHost *engine = loadPage(*w);
+        QVERIFY(engine);
+        ModalWatcher watcher;
+        QList<Shown> shown;
+        watcher.setDialogHandler(answerDialog(&shown, QString()));
+        QSignalSpy finished(&ProfileDownloads::instance(), &ProfileDownloads::downloadFinished);
+        clickLink(engine);
+        QVERIFY(finished.wait(20000));
+        const QString saved = finished.first().at(0).toString();
+        QVERIFY(!planted.contains(saved));
+        QVERIFY(!QFileInfo(saved).isSymLink());
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("victim"));
+        QVERIFY(!QFileInfo::exists(missing));
+        for (const QString &link : planted)
+            QFile::remove(link);
+        QFile::remove(saved);
+    }
+
     void runnableFileIsSavedOnlyAfterAWarning_data()
     {
         QTest::addColumn<QString>("name");
