@@ -383,6 +383,28 @@ private slots:
         QCOMPARE(watcher.dialogCount(), int(before + 1));
     }
 
+    // With two windows, the page in the second one is told of in its own
+    // window, and its dialog is over that window.
+    void pageIsToldOfInItsOwnWindow()
+    {
+        m_server.disposition = "attachment; filename=\"second.bin\"";
+        m_server.script = "setInterval(() => document.getElementById('link').click(), 700);";
+        auto first = window();
+        auto second = window();
+        ModalWatcher watcher;
+        QList<QWidget *> over;
+        watcher.setDialogHandler([&over](QWidget *dialog) {
+            over << dialog->parentWidget()->window();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        second->pages().ActiveEngine()->Navigate(m_server.pageUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(downloadBars(*first).size() + downloadBars(*second).size() == 1, 20000);
+        QCOMPARE(downloadBars(*second).size(), 1);
+        QVERIFY(downloadBars(*first).isEmpty());
+        for (QWidget *window : std::as_const(over))
+            QCOMPARE(window, second.get());
+    }
+
     // The bar shows only while its page is in front, and goes with it; the
     // window closes as always.
     void barFollowsItsPage()
