@@ -48,7 +48,11 @@ void DownloadPrompts::askLocation(const DownloadOffer &offer, DownloadAnswer *an
     answer->asked = true;
     // One dialog at a time, and only on the user's word: a page that asks
     // while a dialog is open, or again after the user said no, gets its bar.
-    if (m_asking || !(m_notices->takeApproval(view, offer.url) || UserActivation::instance().take(view))) {
+    // So does a page behind others: its dialog would stand over the page
+    // the user turned to, as though that site offered the file.
+    const bool inFront = view && !view->isHidden();
+    if (m_asking ||
+        !(m_notices->takeApproval(view, offer.url) || (inFront && UserActivation::instance().take(view)))) {
         m_notices->add(view, offer.url, offer.suggestedName);
         return;
     }

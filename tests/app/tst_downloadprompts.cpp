@@ -383,6 +383,30 @@ private slots:
         QCOMPARE(watcher.dialogCount(), int(before + 1));
     }
 
+    // The user clicks in a page and turns to another tab; the first page's
+    // download a moment later is told in its bar, not in a dialog over the
+    // page now in front.
+    void pageBehindOthersGetsNoDialog()
+    {
+        m_server.disposition = "attachment; filename=\"later.bin\"";
+        m_server.script = "const link = document.getElementById('link');"
+                          "link.addEventListener('click', e => { e.preventDefault();"
+                          " setTimeout(() => link.click(), 1500); }, {once: true});";
+        auto w = window();
+        TBrowserHost *engine = loadPage(*w);
+        QVERIFY(engine);
+        ModalWatcher watcher;
+        clickLink(engine);
+        w->pages().NewPage();
+        QTRY_VERIFY_WITH_TIMEOUT(w->notices()->bars().size() == 1, 20000);
+        QCOMPARE(watcher.dialogCount(), 0);
+        NoticeBar *bar = downloadBars(*w).constFirst();
+        QVERIFY(!bar->isVisible());
+        w->pages().SelectTab(0);
+        w->pages().ActivatePage();
+        QTRY_VERIFY(bar->isVisible());
+    }
+
     // With two windows, the page in the second one is told of in its own
     // window, and its dialog is over that window.
     void pageIsToldOfInItsOwnWindow()
