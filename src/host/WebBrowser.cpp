@@ -10,6 +10,9 @@
 #include "platform/UserStore.h"
 
 #include <QAction>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QDir>
 #include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
@@ -35,6 +38,12 @@ QString shownTitle(const QString &title, const QUrl &url)
     if (named.isEmpty() || QString::fromLatin1(QUrl::toAce(named)).compare(ace, Qt::CaseInsensitive) != 0)
         return title;
     return title.left(start) + HostDisplay::displayHost(ace) + title.mid(end);
+}
+
+QString scriptDialogTitle(const QUrl &origin)
+{
+    const QString host = HostDisplay::displayHost(origin.host(QUrl::EncodeUnicode));
+    return host.isEmpty() ? QObject::tr("This page says") : QObject::tr("The page at %1 says").arg(host);
 }
 
 } // namespace
@@ -69,20 +78,43 @@ protected:
             m_owner->scriptError(message, line, source);
     }
 
+    // A script's dialogs are titled with the page's host as HostDisplay
+    // shows it, never its whole address (a user name such as
+    // "https://bank.example@" would pose as the host), and show the
+    // script's words as plain text.
     void javaScriptAlert(const QUrl &origin, const QString &message) override
     {
-        if (!m_owner->QuietDialogs())
-            QWebEnginePage::javaScriptAlert(origin, message);
+        if (m_owner->QuietDialogs())
+            return;
+        QMessageBox box(QMessageBox::Information, scriptDialogTitle(origin), message, QMessageBox::Ok, m_owner);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
 
     bool javaScriptConfirm(const QUrl &origin, const QString &message) override
     {
-        return !m_owner->QuietDialogs() && QWebEnginePage::javaScriptConfirm(origin, message);
+        if (m_owner->QuietDialogs())
+            return false;
+        QMessageBox box(QMessageBox::Question, scriptDialogTitle(origin), message,
+                        QMessageBox::Ok | QMessageBox::Cancel, m_owner);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Ok;
     }
 
     bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &value, QString *result) override
     {
-        return !m_owner->QuietDialogs() && QWebEnginePage::javaScriptPrompt(origin, message, value, result);
+        if (m_owner->QuietDialogs())
+            return false;
+        QInputDialog dialog(m_owner);
+        dialog.setWindowTitle(scriptDialogTitle(origin));
+        dialog.setLabelText(message);
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            label->setTextFormat(Qt::PlainText);
+        dialog.setTextValue(value);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *result = dialog.textValue();
+        return true;
     }
 
     QWebEnginePage *createWindow(WebWindowType) override

@@ -20,7 +20,9 @@
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -139,6 +141,8 @@ private slots:
     void pageHostIsShownAsItMustBeRead_data();
     void pageHostIsShownAsItMustBeRead();
     void certificateCoverNamesTheHostAsItMustBeRead_data();
+    void scriptDialogNamesTheHostAsItMustBeRead_data();
+    void scriptDialogNamesTheHostAsItMustBeRead();
     void downloadBarNamesTheHostAsItMustBeRead_data();
     void downloadBarNamesTheHostAsItMustBeRead();
     void untitledPageIsNamedByItsHostAsItMustBeRead_data();
@@ -214,6 +218,44 @@ void TestShownHosts::certificateCoverNamesTheHostAsItMustBeRead()
         QVERIFY2(text.contains(shown), qPrintable(text));
         QVERIFY2(!text.contains(notShown), qPrintable(text));
     }
+}
+
+void TestShownHosts::scriptDialogNamesTheHostAsItMustBeRead_data()
+{
+    hostRows();
+}
+
+// A script's alert, reached through an address with a user name that poses
+// as another host, is titled with the page's host as the address box shows
+// it; its words are plain text.
+void TestShownHosts::scriptDialogNamesTheHostAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    QVERIFY(EngineWaits::loadAndWait(
+        *engine, QStringLiteral("http://www.bank.example:secret@%1:%2/untitled").arg(host).arg(m_port)));
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            format = box->textFormat();
+            box->accept();
+        }
+    });
+    answer.start(50);
+    EngineWaits::evaluate(*engine, QStringLiteral("setTimeout(() => alert('<b>hi</b>'), 0); 1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!title.isEmpty(), 10000);
+    QVERIFY2(title.contains(QStringLiteral("The page at %1 says").arg(shown)), qPrintable(title));
+    QVERIFY2(!title.contains(notShown) && !title.contains(QLatin1String("bank.example")), qPrintable(title));
+    QCOMPARE(text, QStringLiteral("<b>hi</b>"));
+    QCOMPARE(format, Qt::PlainText);
 }
 
 void TestShownHosts::downloadBarNamesTheHostAsItMustBeRead_data()
