@@ -303,6 +303,9 @@ private slots:
         QTest::newRow("desktop launcher, refused") << "evil.desktop"
                                                    << "\u201cevil.desktop\u201d is a desktop launcher" << false;
         QTest::newRow("launcher behind a text extension") << "evil.desktop.txt" << QString() << true;
+        QTest::newRow("markup in the name")
+            << "<span style='font-size:1px'>setup.sh"
+            << "\u201c<span style='font-size:1px'>setup.sh\u201d is a shell script" << false;
         QTest::newRow("launcher with a trailing dot") << "evil.desktop."
                                                       << "\u201cevil.desktop.\u201d is a desktop launcher" << false;
     }
