@@ -203,6 +203,7 @@ void TBrowserHost::scriptError(const QString &message, int line, const QString &
         auto *box =
             new QMessageBox(QMessageBox::Warning, QStringLiteral("Script Error"),
                             QStringLiteral("Line %1: %2\n%3").arg(line).arg(message, source), QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText); // the page's words are no markup
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
