@@ -38,11 +38,21 @@ void DownloadPrompts::askLocation(const DownloadOffer &offer, DownloadAnswer *an
 {
     if (answer->asked) // another window asked already
         return;
-    answer->asked = true;
     auto *view = qobject_cast<QWebEngineView *>(offer.view);
+    // A page is answered in its own window: its dialog over it, its bar in
+    // it. One in no window of ours is answered by the first to hear of it.
+    QWidget *home = view ? view->window() : nullptr;
+    if (home && home != m_window->window() &&
+        home->findChild<DownloadPrompts *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    answer->asked = true;
     // One dialog at a time, and only on the user's word: a page that asks
     // while a dialog is open, or again after the user said no, gets its bar.
-    if (m_asking || !(m_notices->takeApproval(view, offer.url) || UserActivation::instance().take(view))) {
+    // So does a page behind others: its dialog would stand over the page
+    // the user turned to, as though that site offered the file.
+    const bool inFront = view && !view->isHidden();
+    if (m_asking ||
+        !(m_notices->takeApproval(view, offer.url) || (inFront && UserActivation::instance().take(view)))) {
         m_notices->add(view, offer.url, offer.suggestedName);
         return;
     }

@@ -1,5 +1,6 @@
 #include "DownloadNotices.h"
 
+#include "platform/HostDisplay.h"
 #include "widgets/NoticeBar.h"
 
 #include <QEvent>
@@ -16,7 +17,7 @@ constexpr int kShownNameLength = 80;
 
 QString siteText(const QUrl &page)
 {
-    const QString host = page.host();
+    const QString host = HostDisplay::displayHost(page.host(QUrl::EncodeUnicode));
     if (host.isEmpty())
         return QObject::tr("This page");
     return page.port() < 0 ? host : QStringLiteral("%1:%2").arg(host).arg(page.port());

@@ -46,7 +46,7 @@ TBrowserHost::TBrowserHost(QWidget *parent, HistoryStore *history)
             ExecWB(EngineCommand::OLECMDID_ZOOM, EngineCommand::OLECMDEXECOPT_DONTPROMPTUSER, VisualEffects.TextSize);
         const QUrl url = page()->url();
         if (m_history && ok && (url.scheme().startsWith(QLatin1String("http")) || url.isLocalFile()))
-            m_history->recordVisit(url.toString(), page()->title());
+            m_history->recordVisit(url.toString(), LocationName());
     });
 }
 
@@ -203,6 +203,7 @@ void TBrowserHost::scriptError(const QString &message, int line, const QString &
         auto *box =
             new QMessageBox(QMessageBox::Warning, QStringLiteral("Script Error"),
                             QStringLiteral("Line %1: %2\n%3").arg(line).arg(message, source), QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText); // the page's words are no markup
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -5,6 +5,7 @@
 #include "EngineProfile.h"
 #include "ProfileDownloads.h"
 #include "ProgramNavigations.h"
+#include "platform/HostDisplay.h"
 #include "platform/ShellNamespace.h"
 #include "platform/UserStore.h"
 #include "widgets/ScriptDialog.h"
@@ -21,6 +22,29 @@
 #include <QWebEngineProfile>
 
 #include <utility>
+
+namespace {
+
+// The engine names a page without a title by its address, with the host
+// decoded by the engine's own rule ("gロロgle.com/login"); that host is shown
+// as HostDisplay shows it, as it is in the address box.
+QString shownTitle(const QString &title, const QUrl &url)
+{
+    const QString ace = url.host(QUrl::EncodeUnicode);
+    if (title.isEmpty() || ace.isEmpty() || ace.contains(QLatin1Char(':')))
+        return title;
+    const qsizetype scheme = title.indexOf(QLatin1String("://"));
+    const qsizetype start = scheme < 0 ? 0 : scheme + 3;
+    qsizetype end = start;
+    while (end < title.size() && !QStringView(u":/?# ").contains(title.at(end)))
+        ++end;
+    const QString named = title.mid(start, end - start);
+    if (named.isEmpty() || QString::fromLatin1(QUrl::toAce(named)).compare(ace, Qt::CaseInsensitive) != 0)
+        return title;
+    return title.left(start) + HostDisplay::displayHost(ace) + title.mid(end);
+}
+
+} // namespace
 
 // The engine page: reports navigation requests and asks the owning wrapper
 // for a window when a page opens one.
@@ -107,7 +131,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     connect(m_page, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { emit NavigateComplete2(this, url.toString()); });
     connect(m_page, &QWebEnginePage::titleChanged, this,
-            [this](const QString &title) { emit TitleChange(this, title); });
+            [this](const QString &title) { emit TitleChange(this, shownTitle(title, m_page->url())); });
     connect(m_page, &QWebEnginePage::linkHovered, this,
             [this](const QString &link) { emit StatusTextChange(this, link); });
     ProfileDownloads::instance(); // downloads, and this page's saves, are handled from now on
@@ -194,7 +218,8 @@ bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, cons
     const qint64 now = m_dialogClock.elapsed();
     m_dialogRun = m_lastDialogAnswered >= 0 && now - m_lastDialogAnswered <= kDialogRunGapMs ? m_dialogRun + 1 : 1;
 
-    QPointer<ScriptDialog> dialog = new ScriptDialog(kind, origin.host(), message, value, this);
+    QPointer<ScriptDialog> dialog =
+        new ScriptDialog(kind, HostDisplay::displayHost(origin.host()), message, value, this);
     m_dialog = dialog;
     if (m_dialogRun > kDialogsBeforeOffer)
         dialog->offerToStop();
@@ -353,7 +378,7 @@ QString TWebBrowser::LocationURL() const
 
 QString TWebBrowser::LocationName() const
 {
-    return m_page->title();
+    return shownTitle(m_page->title(), m_page->url());
 }
 
 int TWebBrowser::ReadyState() const

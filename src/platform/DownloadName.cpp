@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringView>
 
+#include <unicode/uchar.h>
+
 namespace {
 
 // The longest extension kept whole when a long name is cut.
@@ -71,6 +73,11 @@ void cutToLength(QList<char32_t> &points)
 
 bool isHiddenNameCharacter(char32_t c)
 {
+    // Characters drawn as nothing although they are no format character:
+    // the combining grapheme joiner, variation selectors, the Hangul fillers
+    // ("evil.desktop\u3164" reads as a launcher and is none).
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+        return true;
     switch (QChar::category(c)) {
     case QChar::Other_Control:       // C0, DEL, C1
     case QChar::Other_Format:        // bidirectional marks and overrides, zero-width characters, soft hyphen

@@ -6,8 +6,8 @@
 // suggested (a Content-Disposition file name, a link's download attribute, the
 // last part of an address). The result is a plain name in one folder, never a
 // path: only the part after the last '/' or '\' is kept; control, format
-// (bidirectional overrides, zero-width characters) and line-separator
-// characters are removed, so that what is shown is what is saved; leading
+// (bidirectional overrides, zero-width characters), line-separator and
+// other invisible (default-ignorable) characters are removed, so that what is shown is what is saved; leading
 // dots, '~' and spaces go, so it is neither hidden nor read as a home folder;
 // it is cut to 255 bytes of UTF-8 with its extension kept; "download" stands
 // in when nothing is left. Cleaning a cleaned name changes nothing.

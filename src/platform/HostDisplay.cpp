@@ -175,19 +175,31 @@ bool looksAscii(const QString &skeleton)
     });
 }
 
-// Cyrillic letters that, in common fonts, read as Latin ones: а в е к м н о
-// р с т у х ь і ї ј ѕ ё ӏ ԁ ԛ ԝ ү һ ԍ ѵ ѡ ӧ. A label of only these reads as a
-// Latin word ("аррӏе" as "apple").
-bool allLatinLookalikeCyrillic(const QString &label)
+// Letters of other scripts that, in common fonts, read as Latin ones. A
+// label of only these reads as a Latin word: Cyrillic "аррӏе" as "apple",
+// Greek "χοχο" as "xoxo", Armenian "օրօ" as "opo". Cyrillic: а в е к м н о
+// р с т у х ь і ї ј ѕ ё ӏ ԁ ԛ ԝ ү һ ԍ ѵ ѡ ӧ; Greek: α γ ι κ ν ο ρ τ υ χ ω;
+// Armenian: ա գ զ հ յ ո ս ր ւ ց օ ք.
+bool allLatinLookalikeLetters(const QString &label, UScriptCode script)
 {
-    static const QString lookalikes = QStringLiteral(
+    static const QString cyrillic = QStringLiteral(
         u"\u0430\u0432\u0435\u043a\u043c\u043d\u043e\u0440\u0441\u0442\u0443\u0445\u044c\u0456\u0457\u0458\u0455"
         u"\u0451\u04cf\u0501\u051b\u051d\u04af\u04bb\u050d\u0475\u0461\u04e7");
+    static const QString greek =
+        QStringLiteral(u"\u03b1\u03b3\u03b9\u03ba\u03bd\u03bf\u03c1\u03c4\u03c5\u03c7\u03c9");
+    static const QString armenian =
+        QStringLiteral(u"\u0561\u0563\u0566\u0570\u0575\u0578\u057d\u0580\u0582\u0581\u0585\u0584");
+    const QString *lookalikes = script == USCRIPT_CYRILLIC ? &cyrillic
+                                : script == USCRIPT_GREEK  ? &greek
+                                : script == USCRIPT_ARMENIAN ? &armenian
+                                                             : nullptr;
+    if (!lookalikes)
+        return false;
     bool anyLetter = false;
     for (const QChar c : label) {
         if (!c.isLetter())
             continue; // digits, hyphens
-        if (!lookalikes.contains(c))
+        if (!lookalikes->contains(c))
             return false;
         anyLetter = true;
     }
@@ -195,12 +207,14 @@ bool allLatinLookalikeCyrillic(const QString &label)
 }
 
 // Chinese, Japanese and Korean signs made of a stroke or a ring, which read
-// as Latin letters or a dash between them ("goog丨e"): 一 丨 丶 丿 ノ ー 〇 口
-// 工 卜 ㄧ ㅣ ㅡ ㅇ.
+// as Latin letters or a dash between them ("goog丨e", "gロロgle"): 一 丨 丶 丿
+// ノ ー 〇 口 工 卜 乚 冂 匚 凵, the Katakana twins ロ エ ト, the Bopomofo
+// ㄧ ㄚ ㄇ ㄈ ㄒ ㄥ ㄨ ㄩ, and ㅣ ㅡ ㅇ.
 bool latinWithOnlyLookalikeCjk(const QString &label)
 {
-    static const QString lookalikes =
-        QStringLiteral(u"\u4e00\u4e28\u4e36\u4e3f\u30ce\u30fc\u3007\u53e3\u5de5\u535c\u3127\u3163\u3161\u3147");
+    static const QString lookalikes = QStringLiteral(
+        u"\u4e00\u4e28\u4e36\u4e3f\u30ce\u30fc\u3007\u53e3\u5de5\u535c\u4e5a\u5182\u531a\u51f5"
+        u"\u30ed\u30a8\u30c8\u3127\u311a\u3107\u3108\u3112\u3125\u3128\u3129\u3163\u3161\u3147");
     bool latin = false;
     bool cjk = false;
     for (const char32_t c : label.toUcs4()) {
@@ -229,7 +243,7 @@ bool readable(const QString &label, const QString &tld)
     // letters such as dotless "ı" in "gıthub".
     if (looksAscii(checker().skeleton(label)) || latinWithOnlyLookalikeCjk(label))
         return false;
-    return !(script == USCRIPT_CYRILLIC && allLatinLookalikeCyrillic(label));
+    return !allLatinLookalikeLetters(label, script);
 }
 
 } // namespace

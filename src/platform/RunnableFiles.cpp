@@ -23,10 +23,16 @@ QString kindOf(const QString &fileName)
         {"lnk", QT_TRANSLATE_NOOP("RunnableFiles", "a Windows shortcut")},
         {"url", QT_TRANSLATE_NOOP("RunnableFiles", "an Internet shortcut")},
     };
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    // Dots and spaces at the end are no extension: Windows drops them when
+    // the file is copied there, and the desktop types the file by its
+    // content when the name has no extension it knows ("evil.desktop.").
+    QStringView name(fileName);
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back().isSpace()))
+        name.chop(1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return {};
-    const QStringView extension = QStringView(fileName).mid(dot + 1);
+    const QStringView extension = name.mid(dot + 1);
     for (const Kind &kind : kinds)
         if (extension.compare(QLatin1String(kind.extension), Qt::CaseInsensitive) == 0)
             return QCoreApplication::translate("RunnableFiles", kind.words);

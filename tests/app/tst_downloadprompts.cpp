@@ -166,6 +166,8 @@ private slots:
             << QByteArray("attachment; filename*=UTF-8''invoice%E2%80%AEfdp.exe") << QString() << "invoicefdp.exe";
         QTest::newRow("zero-width space")
             << QByteArray("attachment; filename*=UTF-8''re%E2%80%8Bport.pdf") << QString() << "report.pdf";
+        QTest::newRow("Hangul filler after the extension")
+            << QByteArray("attachment; filename*=UTF-8''evil.desktop%E3%85%A4") << QString() << "evil.desktop";
         QTest::newRow("hidden file") << QByteArray("attachment; filename=\".bashrc\"") << QString() << "bashrc";
         QTest::newRow("download attribute with parent folders") << QByteArray() << "../../x"
                                                                 << "x";
@@ -250,6 +252,47 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("long"));
     }
 
+    // Links planted in the download folder under the name offered and its
+    // part file's name are never written through.
+    void plantedLinksAreNotFollowed()
+    {
+        m_server.disposition = "attachment; filename=\"planted.txt\"";
+        m_server.body = "downloaded";
+        const QDir folder(downloadFolder());
+        QVERIFY(folder.mkpath("."));
+        const QString victim = m_files.filePath("victim");
+        const QString missing = m_files.filePath("missing");
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("victim");
+        }
+        const QStringList planted{folder.filePath("planted.txt"), folder.filePath("planted.txt.part")};
+        for (const QString &link : planted)
+            QFile::remove(link);
+        QVERIFY(QFile::link(victim, planted.at(0)));
+        QVERIFY(QFile::link(missing, planted.at(1)));
+        auto w = window();
+        TBrowserHost *engine = loadPage(*w);
+        QVERIFY(engine);
+        ModalWatcher watcher;
+        QList<Shown> shown;
+        watcher.setDialogHandler(answerDialog(&shown, QString()));
+        QSignalSpy finished(&ProfileDownloads::instance(), &ProfileDownloads::downloadFinished);
+        clickLink(engine);
+        QVERIFY(finished.wait(20000));
+        const QString saved = finished.first().at(0).toString();
+        QVERIFY(!planted.contains(saved));
+        QVERIFY(!QFileInfo(saved).isSymLink());
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("victim"));
+        QVERIFY(!QFileInfo::exists(missing));
+        for (const QString &link : planted)
+            QFile::remove(link);
+        QFile::remove(saved);
+    }
+
     void runnableFileIsSavedOnlyAfterAWarning_data()
     {
         QTest::addColumn<QString>("name");
@@ -260,6 +303,11 @@ private slots:
         QTest::newRow("desktop launcher, refused") << "evil.desktop"
                                                    << "\u201cevil.desktop\u201d is a desktop launcher" << false;
         QTest::newRow("launcher behind a text extension") << "evil.desktop.txt" << QString() << true;
+        QTest::newRow("markup in the name")
+            << "<span style='font-size:1px'>setup.sh"
+            << "\u201c<span style='font-size:1px'>setup.sh\u201d is a shell script" << false;
+        QTest::newRow("launcher with a trailing dot") << "evil.desktop."
+                                                      << "\u201cevil.desktop.\u201d is a desktop launcher" << false;
     }
 
     void runnableFileIsSavedOnlyAfterAWarning()
@@ -336,6 +384,52 @@ private slots:
         QVERIFY(downloadBars(*w).isEmpty());
         QCOMPARE(shown.size(), before + 1);
         QCOMPARE(watcher.dialogCount(), int(before + 1));
+    }
+
+    // The user clicks in a page and turns to another tab; the first page's
+    // download a moment later is told in its bar, not in a dialog over the
+    // page now in front.
+    void pageBehindOthersGetsNoDialog()
+    {
+        m_server.disposition = "attachment; filename=\"later.bin\"";
+        m_server.script = "const link = document.getElementById('link');"
+                          "link.addEventListener('click', e => { e.preventDefault();"
+                          " setTimeout(() => link.click(), 1500); }, {once: true});";
+        auto w = window();
+        TBrowserHost *engine = loadPage(*w);
+        QVERIFY(engine);
+        ModalWatcher watcher;
+        clickLink(engine);
+        w->pages().NewPage();
+        QTRY_VERIFY_WITH_TIMEOUT(w->notices()->bars().size() == 1, 20000);
+        QCOMPARE(watcher.dialogCount(), 0);
+        NoticeBar *bar = downloadBars(*w).constFirst();
+        QVERIFY(!bar->isVisible());
+        w->pages().SelectTab(0);
+        w->pages().ActivatePage();
+        QTRY_VERIFY(bar->isVisible());
+    }
+
+    // With two windows, the page in the second one is told of in its own
+    // window, and its dialog is over that window.
+    void pageIsToldOfInItsOwnWindow()
+    {
+        m_server.disposition = "attachment; filename=\"second.bin\"";
+        m_server.script = "setInterval(() => document.getElementById('link').click(), 700);";
+        auto first = window();
+        auto second = window();
+        ModalWatcher watcher;
+        QList<QWidget *> over;
+        watcher.setDialogHandler([&over](QWidget *dialog) {
+            over << dialog->parentWidget()->window();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        second->pages().ActiveEngine()->Navigate(m_server.pageUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(downloadBars(*first).size() + downloadBars(*second).size() == 1, 20000);
+        QCOMPARE(downloadBars(*second).size(), 1);
+        QVERIFY(downloadBars(*first).isEmpty());
+        for (QWidget *window : std::as_const(over))
+            QCOMPARE(window, second.get());
     }
 
     // The bar shows only while its page is in front, and goes with it; the

@@ -7,18 +7,24 @@
 #include "app/MainWindow.h"
 #include "app/PageFullScreen.h"
 #include "app/PageList.h"
+#include "app/TabStrip.h"
 #include "host/BrowserHost.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/EngineWaits.h"
+#include "support/ModalWatcher.h"
 #include "support/SecureServer.h"
 #include "support/TestEnvironment.h"
 #include "widgets/AddressCombo.h"
 #include "widgets/NoticeBar.h"
 #include "widgets/PageCover.h"
+#include "widgets/ScriptDialog.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -120,12 +126,30 @@ private slots:
     void initTestCase()
     {
         m_server.route("/page", [] { return QHttpServerResponse("text/html", kPage); });
+        m_server.route("/downloads", [] {
+            return QHttpServerResponse("text/html",
+                                       QByteArray("<a id='f' href='/file'>file</a><script>"
+                                                  "setInterval(() => document.getElementById('f').click(), 300)"
+                                                  "</script>"));
+        });
+        m_server.route("/file", [] {
+            QHttpServerResponse response("application/octet-stream", QByteArray("data"));
+            response.setHeader("Content-Disposition", "attachment; filename=\"data.bin\"");
+            return response;
+        });
+        m_server.route("/untitled", [] { return QHttpServerResponse("text/html", QByteArray("<p>no title</p>")); });
         QCOMPARE(m_server.listen(QHostAddress::LocalHost, m_port), m_port);
     }
 
     void pageHostIsShownAsItMustBeRead_data();
     void pageHostIsShownAsItMustBeRead();
     void certificateCoverNamesTheHostAsItMustBeRead_data();
+    void scriptDialogNamesTheHostAsItMustBeRead_data();
+    void scriptDialogNamesTheHostAsItMustBeRead();
+    void downloadBarNamesTheHostAsItMustBeRead_data();
+    void downloadBarNamesTheHostAsItMustBeRead();
+    void untitledPageIsNamedByItsHostAsItMustBeRead_data();
+    void untitledPageIsNamedByItsHostAsItMustBeRead();
     void certificateCoverNamesTheHostAsItMustBeRead();
 };
 
@@ -197,6 +221,85 @@ void TestShownHosts::certificateCoverNamesTheHostAsItMustBeRead()
         QVERIFY2(text.contains(shown), qPrintable(text));
         QVERIFY2(!text.contains(notShown), qPrintable(text));
     }
+}
+
+void TestShownHosts::scriptDialogNamesTheHostAsItMustBeRead_data()
+{
+    hostRows();
+}
+
+// A script's alert, reached through an address with a user name that poses
+// as another host, names the page's host as the address box shows it; its
+// words are plain text.
+void TestShownHosts::scriptDialogNamesTheHostAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    QVERIFY(EngineWaits::loadAndWait(
+        *engine, QStringLiteral("http://www.bank.example:secret@%1:%2/untitled").arg(host).arg(m_port)));
+    EngineWaits::evaluate(*engine, QStringLiteral("setTimeout(() => alert('<b>hi</b>'), 0); 1"));
+    ScriptDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = engine->findChild<ScriptDialog *>()) && dialog->isVisible(), 10000);
+    QString heading;
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        if (label->text().endsWith(QLatin1String("says:")))
+            heading = label->text();
+    }
+    QVERIFY2(heading == QStringLiteral("%1 says:").arg(shown), qPrintable(heading));
+    QVERIFY2(!heading.contains(notShown) && !heading.contains(QLatin1String("bank.example")), qPrintable(heading));
+    QCOMPARE(dialog->message(), QStringLiteral("<b>hi</b>"));
+    dialog->answer(true);
+}
+
+void TestShownHosts::downloadBarNamesTheHostAsItMustBeRead_data()
+{
+    hostRows();
+}
+
+// A page that downloads by itself is named in its bar.
+void TestShownHosts::downloadBarNamesTheHostAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    ModalWatcher watcher; // refuses the one dialog the program's own navigation allows
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    engine->Navigate(QStringLiteral("http://%1:%2/downloads").arg(host).arg(m_port));
+    QTRY_VERIFY_WITH_TIMEOUT(notice(*w, QStringLiteral("DownloadNotice")), 20000);
+    const QString text = notice(*w, QStringLiteral("DownloadNotice"))->text();
+    QVERIFY2(text.startsWith(QStringLiteral("%1:%2 started").arg(shown).arg(m_port)), qPrintable(text));
+    QVERIFY2(!text.contains(notShown), qPrintable(text));
+}
+
+void TestShownHosts::untitledPageIsNamedByItsHostAsItMustBeRead_data()
+{
+    hostRows();
+    // The engine itself shows this one in Unicode.
+    QTest::newRow("Latin with Katakana ro for o")
+        << QStringLiteral("xn--ggle-bv4ca.com") << QStringLiteral("xn--ggle-bv4ca.com") << u"gロロgle"_qs;
+}
+
+// A page without a title is named by its address in the window's caption,
+// its tab and history; the host there is the one the address box shows.
+void TestShownHosts::untitledPageIsNamedByItsHostAsItMustBeRead()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    auto w = Fixture::window();
+    TBrowserHost *engine = w->pages().ActiveEngine();
+    QVERIFY(EngineWaits::loadAndWait(*engine, QStringLiteral("http://%1:%2/untitled").arg(host).arg(m_port)));
+    const QString named = QStringLiteral("%1:%2/untitled").arg(shown).arg(m_port);
+    QTRY_COMPARE(engine->LocationName(), named);
+    QTRY_VERIFY2(w->windowTitle().startsWith(named), qPrintable(w->windowTitle()));
+    for (const QString &text :
+         {w->windowTitle(), w->tabStrip()->tabText(0), w->tabStrip()->hint(0), w->pages().PageAt(0)->Title})
+        QVERIFY2(!text.contains(notShown), qPrintable(text));
 }
 
 int main(int argc, char *argv[])

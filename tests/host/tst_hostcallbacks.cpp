@@ -209,6 +209,23 @@ private slots:
         QTRY_COMPARE(host.LocationName(), QString("Ran"));
     }
 
+    // The error box shows the page's words as written: markup in them is
+    // the page's, and is not drawn.
+    void scriptErrorBoxShowsPlainText()
+    {
+        const QString page = m_files.write("markup.html", "Markup",
+                                           "<script>throw new Error(\"<b>bold</b>\")</script>");
+        TBrowserHost host;
+        host.OnScriptError = [](TBrowserHost *, const QString &, const QString &, const QString &, const QString &,
+                                const QString &, bool &, bool &) {};
+        QVERIFY(EngineWaits::loadAndWait(host, page));
+        QTRY_VERIFY(host.findChild<QMessageBox *>());
+        auto *box = host.findChild<QMessageBox *>();
+        QVERIFY2(box->text().contains("<b>bold</b>"), qPrintable(box->text()));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        box->close();
+    }
+
     void refreshCanBeCancelled()
     {
         TBrowserHost host;

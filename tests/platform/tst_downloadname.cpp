@@ -47,6 +47,9 @@ private slots:
         QTest::newRow("zero-width joiner and BOM") << QString("\uFEFFx\u200Dy.png") << "xy.png";
         QTest::newRow("control characters")
             << QString("a\tb\nc") + QChar(0) + QString("d\u007F\u0085.txt") << "abcd.txt";
+        QTest::newRow("Hangul filler after a launcher's extension") << QString("evil.desktop\u3164") << "evil.desktop";
+        QTest::newRow("joiner, variation selector and fillers")
+            << QString("x\u034Fy\uFE0Fz\u115F\uFFA0.sh") << "xyz.sh";
         QTest::newRow("line separator") << QString("one\u2028two.txt") << "onetwo.txt";
         QTest::newRow("hidden characters hide a dot") << QString("\u200B.\u202Ebashrc") << "bashrc";
         QTest::newRow("unpaired surrogate") << QString(QChar(0xD800)) + "x.txt"
@@ -125,6 +128,12 @@ private slots:
                                                           << "";
         QTest::newRow("text behind a launcher extension") << "notes.txt.desktop"
                                                           << "a desktop launcher";
+        QTest::newRow("trailing dot") << "evil.desktop."
+                                      << "a desktop launcher";
+        QTest::newRow("trailing dots and spaces") << "setup.sh. . "
+                                                  << "a shell script";
+        QTest::newRow("only dots") << "..."
+                                   << "";
         QTest::newRow("document") << "report.pdf"
                                   << "";
         QTest::newRow("no extension") << "sh"

@@ -51,9 +51,14 @@ void TestHostDisplay::hostsAreShownAsTheyMustBeRead_data()
     QTest::newRow("Cyrillic small-capital lookalikes") << u"вмнт.com"_qs << false;
     QTest::newRow("Cyrillic lookalike under a subdomain") << u"www.аррӏе.example.org"_qs << false;
     QTest::newRow("Greek lookalike") << u"ορο.com"_qs << false;
+    QTest::newRow("Greek chi and omicron") << u"χοχο.com"_qs << false;
+    QTest::newRow("Greek kappa, iota and nu") << u"νικο.com"_qs << false;
+    QTest::newRow("Armenian lookalike") << u"օրօ.com"_qs << false;
+    QTest::newRow("Greek that reads as no Latin word") << u"παράδειγμα.com"_qs << true;
     // ... which are expected under a domain of their script.
     QTest::newRow("Cyrillic lookalike under .рф") << u"аррӏе.рф"_qs << true;
     QTest::newRow("Cyrillic lookalike under .ru") << u"сорока.ru"_qs << true;
+    QTest::newRow("Greek lookalike under .gr") << u"χοχο.gr"_qs << true;
     // Mixed scripts in one label.
     QTest::newRow("Latin with one Cyrillic letter") << u"pаypal.com"_qs << false;
     QTest::newRow("Greek with Latin") << u"αlpha.com"_qs << false;
@@ -63,6 +68,10 @@ void TestHostDisplay::hostsAreShownAsTheyMustBeRead_data()
     QTest::newRow("dotless i") << u"gıthub.com"_qs << false;
     QTest::newRow("Latin alpha") << u"ɑpple.com"_qs << false;
     QTest::newRow("Latin with a Han stroke for l") << u"goog丨e.com"_qs << false;
+    QTest::newRow("Latin with Katakana ro for o") << u"gロロgle.com"_qs << false;
+    QTest::newRow("Latin with Katakana e for I") << u"エxample.com"_qs << false;
+    QTest::newRow("Latin with Bopomofo for Y") << u"ㄚahoo.com"_qs << false;
+    QTest::newRow("Latin with a Han hook for L") << u"g乚obal.com"_qs << false;
     // Characters that have no place in a name.
     QTest::newRow("digits of two systems") << u"١٢3.com"_qs << false;
     QTest::newRow("symbol posing as a slash") << u"example.com⁄login.example"_qs << false;

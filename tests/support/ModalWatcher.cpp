@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTextDocument>
 
 #include "widgets/ScriptDialog.h"
 
@@ -13,6 +14,23 @@ ModalWatcher::ModalWatcher(QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::check);
     m_timer.start(20);
 }
+
+namespace {
+
+// A box's text as the user reads it: markup the box takes for rich text is
+// drawn, not shown.
+QString shownText(const QMessageBox *box)
+{
+    const bool rich = box->textFormat() == Qt::RichText ||
+                      (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
+    if (!rich)
+        return box->text();
+    QTextDocument document;
+    document.setHtml(box->text());
+    return document.toPlainText();
+}
+
+} // namespace
 
 void ModalWatcher::check()
 {
@@ -30,7 +48,7 @@ void ModalWatcher::check()
         return;
     modal->setProperty("modalWatcherSeen", true);
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        m_messages << box->text();
+        m_messages << shownText(box);
         if (QAbstractButton *answer = box->button(QMessageBox::StandardButton(m_boxAnswer)))
             answer->click();
         else

@@ -19,6 +19,7 @@ class ModalWatcher : public QObject
 public:
     explicit ModalWatcher(QObject *parent = nullptr);
 
+    // The text of each message box, as the user reads it.
     QStringList messages() const { return m_messages; }
     int dialogCount() const { return m_dialogs; }
     void setDialogHandler(std::function<void(QWidget *)> handler) { m_handler = std::move(handler); }
