@@ -185,8 +185,10 @@ void TWebBrowser::newWindowRequested(QWebEngineNewWindowRequest &request)
 bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, const QString &message,
                                const QString &value, QString *result)
 {
+    // Stopping is for the page the user sees, frames of other sites
+    // included: a site of many names would otherwise need one stop each.
     const QString site =
-        origin.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        m_page->url().toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
     if (m_quietDialogs || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
         return false;
     // A dialog that follows soon after the last one was answered is one more

@@ -77,7 +77,8 @@ public:
     bool HeldUnloaded() const { return m_held; }
     // After this many dialogs in a run (each opened within kDialogRunGapMs
     // of the last one's answer), the next offers to stop them; a site the
-    // user stopped gets its dialogs answered unseen for the page's life.
+    // user stopped gets its dialogs, its frames' included, answered unseen
+    // while the page stays on that site.
     static constexpr int kDialogsBeforeOffer = 3;
     static constexpr int kDialogRunGapMs = 2000;
 

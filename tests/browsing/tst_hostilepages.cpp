@@ -199,6 +199,32 @@ private slots:
         QCOMPARE(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1);
     }
 
+    // Stopped, the page's dialogs stop, whichever site its frames come
+    // from: a site of many names would otherwise ask once for each.
+    void aStoppedPageStaysQuietInItsFrames()
+    {
+        m_site.pages.insert("framed", QStringLiteral("<html><head><title>Framed</title></head><body>"
+                                                     "<iframe src='http://localhost:%1/loop'></iframe>%2</body></html>")
+                                          .arg(m_site.port)
+                                          .arg(QString::fromUtf8(kAlertLoop))
+                                          .toUtf8());
+        auto w = window();
+        int stops = 0;
+        DialogAnswerer answerer(*w, [&](ScriptDialog *dialog) {
+            if (auto *stop = dialog->findChild<QCheckBox *>(); stop && stop->isVisible()) {
+                stop->click();
+                ++stops;
+            }
+            dialog->answer(true);
+        });
+        w->pages().ActiveEngine()->Navigate(m_site.url("framed"));
+        QTRY_COMPARE_WITH_TIMEOUT(stops, 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site.hits.value("loop") > 0, 10000);
+        QTest::qWait(3000);
+        QCOMPARE(stops, 1);
+        QCOMPARE(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1);
+    }
+
     // The page hears the user's answer; what it says is shown as it is,
     // never as markup, and cut short.
     void dialogAnswersReachThePage_data()
