@@ -10,6 +10,7 @@
 #include "widgets/ScriptDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
@@ -182,6 +183,12 @@ void TWebBrowser::newWindowRequested(QWebEngineNewWindowRequest &request)
         target->m_page->load(requested);
 }
 
+QString TWebBrowser::leaveQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
 bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, const QString &message,
                                const QString &value, QString *result)
 {
@@ -189,8 +196,11 @@ bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, cons
     // included: a site of many names would otherwise need one stop each.
     const QString site =
         m_page->url().toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // The engine asks a page's "leave this page?" as a confirm in words of
+    // its own. Answered unseen, it lets the user go: "stay" would keep a
+    // page the user stopped, or may not see, where it is for good.
     if (m_quietDialogs || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
-        return false;
+        return kind == ScriptDialog::Kind::Confirm && message == leaveQuestion();
     // A dialog that follows soon after the last one was answered is one more
     // of a run; a long run earns the offer to stop them.
     const qint64 now = m_dialogClock.elapsed();

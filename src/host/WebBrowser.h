@@ -131,6 +131,8 @@ private:
     friend class EnginePage;
     TWebBrowser *requestNewWindow();
     void newWindowRequested(QWebEngineNewWindowRequest &request);
+    // The engine's own words for a page's "leave this page?" confirm.
+    static QString leaveQuestion();
     bool scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, const QString &message, const QString &value,
                       QString *result);
     void watchHistoryAction(QWebEnginePage::WebAction action, int command);

@@ -225,6 +225,29 @@ private slots:
         QCOMPARE(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1);
     }
 
+    // A page whose dialogs the user stopped cannot keep the user from
+    // sending it elsewhere: its "leave this page?" is not answered "stay".
+    void aStoppedPageCannotHoldTheUser()
+    {
+        QByteArray trap = kAlertLoop;
+        trap.replace("<script>", "<script>onbeforeunload = e => { e.preventDefault(); e.returnValue = 'stay'; };");
+        m_site.pages.insert("trap", trap);
+        auto w = window();
+        DialogAnswerer answerer(*w, [&](ScriptDialog *dialog) {
+            if (auto *stop = dialog->findChild<QCheckBox *>(); stop && stop->isVisible())
+                stop->click();
+            dialog->answer(true);
+        });
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        engine->Navigate(m_site.url("trap"));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1, 20000);
+        // The page had the user's click, as a page asking "leave?" must.
+        QTest::mouseClick(pageWidget(engine), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::qWait(300);
+        engine->Navigate(m_site.url("behind"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->pages().PageAt(0)->Title, QString("Behind"), 10000);
+    }
+
     // The page hears the user's answer; what it says is shown as it is,
     // never as markup, and cut short.
     void dialogAnswersReachThePage_data()
