@@ -199,7 +199,11 @@ bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, cons
     // The engine asks a page's "leave this page?" as a confirm in words of
     // its own. Answered unseen, it lets the user go: "stay" would keep a
     // page the user stopped, or may not see, where it is for good.
-    if (m_quietDialogs || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
+    // A page behind the others asks unseen too: the user would not see its
+    // box, and its wait, inside the front page's, would hold that page
+    // after the user answered it.
+    const bool behind = parentWidget() && isHidden();
+    if (m_quietDialogs || behind || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
         return kind == ScriptDialog::Kind::Confirm && message == leaveQuestion();
     // A dialog that follows soon after the last one was answered is one more
     // of a run; a long run earns the offer to stop them.

@@ -60,7 +60,8 @@ public:
     // While set, the page's script dialogs are answered at once, unseen: an
     // alert goes, a confirm or prompt is cancelled. For a page loading
     // behind the others that the user has not chosen, so that no box of its
-    // own opens over the page in front.
+    // own opens over the page in front. A page its page area keeps behind
+    // the one in front has its dialogs answered so too.
     bool QuietDialogs() const { return m_quietDialogs; }
     void SetQuietDialogs(bool quiet) { m_quietDialogs = quiet; }
     // A script dialog of the page's waits for the user's answer, over its view.

@@ -248,6 +248,53 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->pages().PageAt(0)->Title, QString("Behind"), 10000);
     }
 
+    // A tab behind the others cannot hold the page in front: its dialog,
+    // which the user does not see, does not keep the front page waiting
+    // after the user answered it.
+    void aTabBehindCannotHoldThePageInFront()
+    {
+        m_site.pages.insert("later", "<html><head><title>Later</title><script>"
+                                     "setTimeout(() => { alert('from behind'); document.title = 'Alerted'; }, 1500);"
+                                     "</script></head><body>later</body></html>");
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *front = pages.ActiveEngine();
+        QVERIFY(EngineWaits::loadAndWait(*front, m_site.url("behind")));
+        pages.NewPage();
+        TBrowserHost *behind = pages.ActiveEngine();
+        QVERIFY(EngineWaits::loadAndWait(*behind, m_site.url("later")));
+        pages.SelectTab(0);
+        pages.ActivatePage();
+        QTRY_VERIFY(behind->isHidden());
+        // Each dialog holds whatever waits when it comes, this test's waits
+        // included: all is done from timers. The front dialog is answered
+        // once the tab behind has asked; what is left is answered late.
+        QElapsedTimer clock;
+        qint64 answeredAt = -1;
+        qint64 heardAt = -1;
+        DialogAnswerer answerer(*w, [&](ScriptDialog *dialog) {
+            QTimer::singleShot(2500, dialog, [&, dialog] {
+                answeredAt = clock.elapsed();
+                dialog->answer(true);
+            });
+        });
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (heardAt < 0 && pages.PageAt(0)->Title == QLatin1String("true"))
+                heardAt = clock.elapsed();
+        });
+        watch.start(20);
+        QTimer::singleShot(9000, w.get(), [window = w.get()] {
+            for (ScriptDialog *dialog : window->findChildren<ScriptDialog *>())
+                dialog->answer(false);
+        });
+        clock.start();
+        EngineWaits::evaluate(*front, "setTimeout(() => { document.title = String(confirm('front?')); }, 0); 1");
+        QTRY_VERIFY_WITH_TIMEOUT(heardAt >= 0, 15000);
+        QVERIFY(answeredAt >= 0);
+        QVERIFY2(heardAt - answeredAt < 2000, qPrintable(QString::number(heardAt - answeredAt)));
+    }
+
     // The page hears the user's answer; what it says is shown as it is,
     // never as markup, and cut short.
     void dialogAnswersReachThePage_data()
