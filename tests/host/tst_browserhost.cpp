@@ -173,9 +173,20 @@ private slots:
             window = std::make_unique<TBrowserHost>();
             *made = window.get();
         });
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(loadAndWait(host, page.fileName()));
-        evaluate(host, QString("try { %1 } catch (e) {} 1").arg(open));
-        QTRY_VERIFY(window);
+        // A window opens on the user's key only.
+        evaluate(host, QString("document.addEventListener('keydown', () => { try { %1 } catch (e) {} }); 1").arg(open));
+        host.activateWindow();
+        host.focusProxy()->setFocus();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::keyClick(host.focusProxy(), Qt::Key_K);
+                return QTest::qWaitFor([&] { return window != nullptr; }, 1000);
+            },
+            10000));
         QTRY_VERIFY_WITH_TIMEOUT(window->LocationURL().endsWith(shown) && !window->Busy(), 20000);
         QTest::qWait(500);
         const QString read = "(function(){ try { return opened.document.body.innerText || 'nothing'; }"
