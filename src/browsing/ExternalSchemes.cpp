@@ -54,6 +54,15 @@ void ExternalSchemes::attach(TBrowserHost *engine)
     connect(engine, &TWebBrowser::OtherSchemeRequested, this,
             [this, engine](TWebBrowser *, const QUrl &link) { requested(engine, link); });
     connect(engine, &QObject::destroyed, this, [this](QObject *gone) { forget(gone); });
+    // A question is its site's: once the page shows another, the bar would
+    // read as that site's, and Open would hand out what the old one asked.
+    connect(engine, &QWebEngineView::urlChanged, this, [this, engine](const QUrl &url) {
+        for (const Question &question : m_waiting)
+            if (question.view == engine && SitePermissions::siteOf(url) != question.site) {
+                forget(engine);
+                return;
+            }
+    });
     // The page area hides every page but the one in front.
     engine->installEventFilter(this);
 }
@@ -98,7 +107,7 @@ void ExternalSchemes::ask(TBrowserHost *engine, const QUrl &site, const QUrl &li
         });
     }
     bar->addButton(tr("&Cancel"));
-    m_waiting.push_back({engine, bar});
+    m_waiting.push_back({engine, bar, SitePermissions::siteOf(site)});
     connect(bar, &NoticeBar::finished, this,
             [this, bar] { std::erase_if(m_waiting, [bar](const Question &question) { return question.bar == bar; }); });
     m_notices->add(bar);

@@ -48,6 +48,7 @@ private:
     {
         QWebEngineView *view = nullptr;
         QPointer<NoticeBar> bar;
+        QString site; // the site that asked, as SitePermissions keeps it
     };
 
     void requested(TBrowserHost *engine, const QUrl &link);

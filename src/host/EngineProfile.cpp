@@ -6,9 +6,25 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+namespace {
+
+// A shared worker's loads are tied to no page, so no request interceptor
+// hears them: one a local page starts reads every local file with the
+// page's rights. The engine reads its switches once, when its first
+// profile is made; web pages are written to do without shared workers.
+void withoutSharedWorkers()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --disable-blink-features=SharedWorker";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
+} // namespace
+
 QWebEngineProfile *browserProfile()
 {
     static QWebEngineProfile *profile = [] {
+        withoutSharedWorkers();
         auto *created = new QWebEngineProfile(QStringLiteral("browser-tavex"), QCoreApplication::instance());
         created->setPersistentStoragePath(AppFolders::dataFolder() + QStringLiteral("/engine"));
         created->setCachePath(AppFolders::cacheFolder() + QStringLiteral("/engine"));

@@ -11,6 +11,7 @@
 #include "widgets/ScriptDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
@@ -206,13 +207,28 @@ void TWebBrowser::newWindowRequested(QWebEngineNewWindowRequest &request)
         target->m_page->load(requested);
 }
 
+QString TWebBrowser::leaveQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
 bool TWebBrowser::scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, const QString &message,
                                const QString &value, QString *result)
 {
+    // Stopping is for the page the user sees, frames of other sites
+    // included: a site of many names would otherwise need one stop each.
     const QString site =
-        origin.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    if (m_quietDialogs || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
-        return false;
+        m_page->url().toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // The engine asks a page's "leave this page?" as a confirm in words of
+    // its own. Answered unseen, it lets the user go: "stay" would keep a
+    // page the user stopped, or may not see, where it is for good.
+    // A page behind the others asks unseen too: the user would not see its
+    // box, and its wait, inside the front page's, would hold that page
+    // after the user answered it.
+    const bool behind = parentWidget() && isHidden();
+    if (m_quietDialogs || behind || m_deleteAfterDialog || !scriptDialogsAllowed() || m_silencedSites.contains(site))
+        return kind == ScriptDialog::Kind::Confirm && message == leaveQuestion();
     // A dialog that follows soon after the last one was answered is one more
     // of a run; a long run earns the offer to stop them.
     const qint64 now = m_dialogClock.elapsed();

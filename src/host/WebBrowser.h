@@ -60,7 +60,8 @@ public:
     // While set, the page's script dialogs are answered at once, unseen: an
     // alert goes, a confirm or prompt is cancelled. For a page loading
     // behind the others that the user has not chosen, so that no box of its
-    // own opens over the page in front.
+    // own opens over the page in front. A page its page area keeps behind
+    // the one in front has its dialogs answered so too.
     bool QuietDialogs() const { return m_quietDialogs; }
     void SetQuietDialogs(bool quiet) { m_quietDialogs = quiet; }
     // A script dialog of the page's waits for the user's answer, over its view.
@@ -77,7 +78,8 @@ public:
     bool HeldUnloaded() const { return m_held; }
     // After this many dialogs in a run (each opened within kDialogRunGapMs
     // of the last one's answer), the next offers to stop them; a site the
-    // user stopped gets its dialogs answered unseen for the page's life.
+    // user stopped gets its dialogs, its frames' included, answered unseen
+    // while the page stays on that site.
     static constexpr int kDialogsBeforeOffer = 3;
     static constexpr int kDialogRunGapMs = 2000;
 
@@ -130,6 +132,8 @@ private:
     friend class EnginePage;
     TWebBrowser *requestNewWindow();
     void newWindowRequested(QWebEngineNewWindowRequest &request);
+    // The engine's own words for a page's "leave this page?" confirm.
+    static QString leaveQuestion();
     bool scriptDialog(ScriptDialog::Kind kind, const QUrl &origin, const QString &message, const QString &value,
                       QString *result);
     void watchHistoryAction(QWebEnginePage::WebAction action, int command);

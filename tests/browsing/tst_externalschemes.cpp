@@ -255,6 +255,20 @@ private slots:
         button(schemeBars(*m_window).first(), "Cancel")->click();
     }
 
+    // A question goes once its page has gone to another site: left over
+    // that site, it would read as the new site's, and Open would hand out
+    // what the old one asked for.
+    void aQuestionGoesWhenItsPageGoesElsewhere()
+    {
+        TBrowserHost *engine = openLinkPage("foo:asked");
+        QVERIFY(engine);
+        clickTheLink(engine);
+        QTRY_COMPARE_WITH_TIMEOUT(schemeBars(*m_window).size(), 1, 10000);
+        QVERIFY(openLinkPage("https://example.invalid/", "localhost"));
+        QTRY_VERIFY(schemeBars(*m_window).isEmpty());
+        QCOMPARE(started(), QString());
+    }
+
     void cleanupTestCase() { m_window.reset(); }
 };
 

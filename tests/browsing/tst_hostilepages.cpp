@@ -199,6 +199,102 @@ private slots:
         QCOMPARE(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1);
     }
 
+    // Stopped, the page's dialogs stop, whichever site its frames come
+    // from: a site of many names would otherwise ask once for each.
+    void aStoppedPageStaysQuietInItsFrames()
+    {
+        m_site.pages.insert("framed", QStringLiteral("<html><head><title>Framed</title></head><body>"
+                                                     "<iframe src='http://localhost:%1/loop'></iframe>%2</body></html>")
+                                          .arg(m_site.port)
+                                          .arg(QString::fromUtf8(kAlertLoop))
+                                          .toUtf8());
+        auto w = window();
+        int stops = 0;
+        DialogAnswerer answerer(*w, [&](ScriptDialog *dialog) {
+            if (auto *stop = dialog->findChild<QCheckBox *>(); stop && stop->isVisible()) {
+                stop->click();
+                ++stops;
+            }
+            dialog->answer(true);
+        });
+        w->pages().ActiveEngine()->Navigate(m_site.url("framed"));
+        QTRY_COMPARE_WITH_TIMEOUT(stops, 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site.hits.value("loop") > 0, 10000);
+        QTest::qWait(3000);
+        QCOMPARE(stops, 1);
+        QCOMPARE(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1);
+    }
+
+    // A page whose dialogs the user stopped cannot keep the user from
+    // sending it elsewhere: its "leave this page?" is not answered "stay".
+    void aStoppedPageCannotHoldTheUser()
+    {
+        QByteArray trap = kAlertLoop;
+        trap.replace("<script>", "<script>onbeforeunload = e => { e.preventDefault(); e.returnValue = 'stay'; };");
+        m_site.pages.insert("trap", trap);
+        auto w = window();
+        DialogAnswerer answerer(*w, [&](ScriptDialog *dialog) {
+            if (auto *stop = dialog->findChild<QCheckBox *>(); stop && stop->isVisible())
+                stop->click();
+            dialog->answer(true);
+        });
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        engine->Navigate(m_site.url("trap"));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen(), TWebBrowser::kDialogsBeforeOffer + 1, 20000);
+        // The page had the user's click, as a page asking "leave?" must.
+        QTest::mouseClick(pageWidget(engine), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::qWait(300);
+        engine->Navigate(m_site.url("behind"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->pages().PageAt(0)->Title, QString("Behind"), 10000);
+    }
+
+    // A tab behind the others cannot hold the page in front: its dialog,
+    // which the user does not see, does not keep the front page waiting
+    // after the user answered it.
+    void aTabBehindCannotHoldThePageInFront()
+    {
+        m_site.pages.insert("later", "<html><head><title>Later</title><script>"
+                                     "setTimeout(() => { alert('from behind'); document.title = 'Alerted'; }, 1500);"
+                                     "</script></head><body>later</body></html>");
+        auto w = window();
+        PageList &pages = w->pages();
+        TBrowserHost *front = pages.ActiveEngine();
+        QVERIFY(EngineWaits::loadAndWait(*front, m_site.url("behind")));
+        pages.NewPage();
+        TBrowserHost *behind = pages.ActiveEngine();
+        QVERIFY(EngineWaits::loadAndWait(*behind, m_site.url("later")));
+        pages.SelectTab(0);
+        pages.ActivatePage();
+        QTRY_VERIFY(behind->isHidden());
+        // Each dialog holds whatever waits when it comes, this test's waits
+        // included: all is done from timers. The front dialog is answered
+        // once the tab behind has asked; what is left is answered late.
+        QElapsedTimer clock;
+        qint64 answeredAt = -1;
+        qint64 heardAt = -1;
+        DialogAnswerer answerer(*w, [&](ScriptDialog *dialog) {
+            QTimer::singleShot(2500, dialog, [&, dialog] {
+                answeredAt = clock.elapsed();
+                dialog->answer(true);
+            });
+        });
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (heardAt < 0 && pages.PageAt(0)->Title == QLatin1String("true"))
+                heardAt = clock.elapsed();
+        });
+        watch.start(20);
+        QTimer::singleShot(9000, w.get(), [window = w.get()] {
+            for (ScriptDialog *dialog : window->findChildren<ScriptDialog *>())
+                dialog->answer(false);
+        });
+        clock.start();
+        EngineWaits::evaluate(*front, "setTimeout(() => { document.title = String(confirm('front?')); }, 0); 1");
+        QTRY_VERIFY_WITH_TIMEOUT(heardAt >= 0, 15000);
+        QVERIFY(answeredAt >= 0);
+        QVERIFY2(heardAt - answeredAt < 2000, qPrintable(QString::number(heardAt - answeredAt)));
+    }
+
     // The page hears the user's answer; what it says is shown as it is,
     // never as markup, and cut short.
     void dialogAnswersReachThePage_data()

@@ -56,36 +56,56 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("ready");
         const QString read = "(function(){ try { const x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
                              " return x.responseText; } catch (e) { return 'refused'; } })()";
         QTest::newRow("own image shows") << "document.getElementById('own').naturalWidth"
-                                         << "40";
+                                         << "40" << "true";
         QTest::newRow("image in a sub-folder shows") << "document.getElementById('deeper').naturalWidth"
-                                                     << "40";
+                                                     << "40" << "true";
         QTest::newRow("own style sheet applies") << "getComputedStyle(document.body).backgroundColor"
-                                                 << "rgb(0, 0, 255)";
+                                                 << "rgb(0, 0, 255)" << "true";
         QTest::newRow("own script runs") << "String(window.ownScript)"
-                                         << "1";
+                                         << "1" << "true";
         QTest::newRow("text file as a script") << "String(window.fromText)"
-                                               << "undefined";
+                                               << "undefined" << "true";
         QTest::newRow("text file as a style sheet") << "getComputedStyle(document.getElementById('note')).color"
-                                                    << "rgb(0, 0, 0)";
+                                                    << "rgb(0, 0, 0)" << "true";
         QTest::newRow("image beside the folder") << "document.getElementById('beside').naturalWidth"
-                                                 << "0";
+                                                 << "0" << "true";
         QTest::newRow("link out of the folder") << "document.getElementById('linked').naturalWidth"
-                                                << "0";
-        QTest::newRow("script reads a file beside") << read.arg("../secret.txt") << "refused";
-        QTest::newRow("script reads its own folder") << read.arg("inside.txt") << "refused";
+                                                << "0" << "true";
+        QTest::newRow("script reads a file beside") << read.arg("../secret.txt") << "refused" << "true";
+        QTest::newRow("script reads its own folder") << read.arg("inside.txt") << "refused" << "true";
         QTest::newRow("frame of a file beside")
             << "(function(){ try { return document.getElementById('frame').contentDocument.body.innerText; }"
                " catch (e) { return 'refused'; } })()"
-            << "refused";
+            << "refused" << "true";
+        // A worker a local page starts from a blob reads with the page's
+        // rights; its requests are the page's all the same.
+        const QString inWorker =
+            "(window.started = window.started || (function() { const target = new URL('%1', location.href).href;"
+            " const body = `let r; try { const x = new XMLHttpRequest(); x.open('GET', '${target}', false); x.send();"
+            " r = x.responseText; } catch (e) { r = 'refused'; } %2`;"
+            " try { const worker = new %3(URL.createObjectURL(new Blob([body]))); %4; } catch (e) { window.got = 'refused'; }"
+            " return 1; })()) && String(window.got)";
+        QTest::newRow("dedicated worker reads a file beside")
+            << inWorker.arg("../secret.txt", "postMessage(r);", "Worker", "worker.onmessage = e => window.got = e.data")
+            << "refused" << "window.got !== undefined";
+        QTest::newRow("dedicated worker reads its own folder")
+            << inWorker.arg("inside.txt", "postMessage(r);", "Worker", "worker.onmessage = e => window.got = e.data")
+            << "refused" << "window.got !== undefined";
+        QTest::newRow("shared worker reads a file beside")
+            << inWorker.arg("../secret.txt", "onconnect = e => e.ports[0].postMessage(r);", "SharedWorker",
+                            "worker.port.onmessage = e => window.got = e.data")
+            << "refused" << "window.got !== undefined";
     }
 
     void aLocalPageReadsNoOtherFile()
     {
         QFETCH(QString, script);
         QFETCH(QString, expected);
+        QFETCH(QString, ready);
         QTemporaryDir root;
         QVERIFY(QDir(root.path()).mkpath("site/sub"));
         QImage picture(40, 30, QImage::Format_RGB32);
@@ -113,6 +133,8 @@ private slots:
 
         TBrowserHost host;
         QVERIFY(loadAndWait(host, page.fileName()));
+        evaluate(host, script);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(host, ready).toBool(), 10000);
         QCOMPARE(evaluate(host, script).toString(), expected);
         QCOMPARE(host.LocationName(), QString("Local"));
     }
