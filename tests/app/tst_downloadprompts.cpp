@@ -328,13 +328,15 @@ private slots:
         QSignalSpy finished(&ProfileDownloads::instance(), &ProfileDownloads::downloadFinished);
         clickLink(engine);
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 20000);
+        // A small file may be saved while the dialog is still being waited
+        // for: what came already counts.
         if (warning.isEmpty()) {
-            QVERIFY(finished.wait(20000));
+            QVERIFY(!finished.isEmpty() || finished.wait(20000));
             QVERIFY(watcher.messages().isEmpty());
         } else {
             QTRY_COMPARE(watcher.messages().size(), 1);
             QVERIFY2(watcher.messages().first().startsWith(warning), qPrintable(watcher.messages().first()));
-            QCOMPARE(finished.wait(yes ? 20000 : 1000), yes);
+            QCOMPARE(!finished.isEmpty() || finished.wait(yes ? 20000 : 1000), yes);
         }
         QCOMPARE(QFileInfo::exists(target), yes);
         if (!yes)
