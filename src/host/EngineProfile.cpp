@@ -12,8 +12,14 @@ namespace {
 // hears them: one a local page starts reads every local file with the
 // page's rights. The engine reads its switches once, when its first
 // profile is made; web pages are written to do without shared workers.
+// Set, the variable takes the place of the switches given after
+// --webEngineArgs, which may hold spaces the variable cannot carry: the
+// user's own switches are then left to stand as given.
 void withoutSharedWorkers()
 {
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS") &&
+        QCoreApplication::arguments().contains(QLatin1String("--webEngineArgs")))
+        return;
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --disable-blink-features=SharedWorker";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
