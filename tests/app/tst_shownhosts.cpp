@@ -240,19 +240,31 @@ void TestShownHosts::scriptDialogNamesTheHostAsItMustBeRead()
     TBrowserHost *engine = w->pages().ActiveEngine();
     QVERIFY(EngineWaits::loadAndWait(
         *engine, QStringLiteral("http://www.bank.example:secret@%1:%2/untitled").arg(host).arg(m_port)));
-    EngineWaits::evaluate(*engine, QStringLiteral("setTimeout(() => alert('<b>hi</b>'), 0); 1"));
-    ScriptDialog *dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = engine->findChild<ScriptDialog *>()) && dialog->isVisible(), 10000);
+    // The dialog waits in a loop of its own: it is read and answered from a
+    // timer, as the user would while the page waits.
     QString heading;
-    for (QLabel *label : dialog->findChildren<QLabel *>()) {
-        QCOMPARE(label->textFormat(), Qt::PlainText);
-        if (label->text().endsWith(QLatin1String("says:")))
-            heading = label->text();
-    }
+    QString message;
+    bool plain = true;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = engine->findChild<ScriptDialog *>();
+        if (!dialog || !dialog->isVisible() || dialog->isAnswered())
+            return;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            plain = plain && label->textFormat() == Qt::PlainText;
+            if (label->text().endsWith(QLatin1String("says:")))
+                heading = label->text();
+        }
+        message = dialog->message();
+        dialog->answer(true);
+    });
+    answer.start(50);
+    EngineWaits::evaluate(*engine, QStringLiteral("setTimeout(() => alert('<b>hi</b>'), 0); 1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 10000);
     QVERIFY2(heading == QStringLiteral("%1 says:").arg(shown), qPrintable(heading));
     QVERIFY2(!heading.contains(notShown) && !heading.contains(QLatin1String("bank.example")), qPrintable(heading));
-    QCOMPARE(dialog->message(), QStringLiteral("<b>hi</b>"));
-    dialog->answer(true);
+    QCOMPARE(message, QStringLiteral("<b>hi</b>"));
+    QVERIFY(plain);
 }
 
 void TestShownHosts::downloadBarNamesTheHostAsItMustBeRead_data()
