@@ -41,6 +41,14 @@ void UserActivation::grant(QWebEngineView *view)
             m_lastInput.remove(view);
             m_watched.remove(view);
         });
+        // An act is the document's it was done in, or the one it opened: a
+        // document that loaded after it (a page reached by a click, sent on
+        // by its own script) did not have it. A download the act asked for
+        // loads no document, so it keeps it.
+        connect(view, &QWebEngineView::loadFinished, this, [this, view](bool loaded) {
+            if (loaded)
+                m_lastInput.remove(view);
+        });
     }
     m_lastInput.insert(view, m_clock.elapsed());
 }

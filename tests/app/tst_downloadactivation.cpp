@@ -53,8 +53,15 @@ private slots:
         });
         m_server.route("/flood", [] { return QHttpServerResponse("text/html", kFlood); });
         m_server.route("/hop", [this] {
-            return QHttpServerResponse("text/html", "<script>location.replace('" + at("b.test", "/flood").toUtf8() +
-                                                        "')</script>");
+            return QHttpServerResponse("text/html",
+                                       "<script>location.replace('" + at("b.test", "/flood").toUtf8() + "')</script>");
+        });
+        // A link the user clicks to another site's page.
+        m_server.route("/linking", [this] {
+            return QHttpServerResponse("text/html", "<html><body style='margin:0'><a href='" +
+                                                        at("b.test", "/flood").toUtf8() +
+                                                        "' style='display:block;width:400px;height:200px'>go</a>"
+                                                        "</body></html>");
         });
         // A page of the site's own, with another site's page in a frame.
         m_server.route("/framed", [this] {
@@ -82,8 +89,24 @@ private slots:
         w->pages().ActiveEngine()->Navigate(at("a.test", "/hop"));
         QTRY_VERIFY_WITH_TIMEOUT(downloadBars(*w) == 1, 20000);
         QCOMPARE(w->pages().ActiveEngine()->LocationURL(), at("b.test", "/flood"));
-        QEXPECT_FAIL("", "the activation is the view's, not its page's: b.test's script uses a.test's", Continue);
         QCOMPARE(watcher.dialogCount(), 0);
+    }
+
+    // The click that led to a page is no act of that page's: once it has
+    // loaded, its downloads get the bar.
+    void clickIsNoActOnThePageItLeadsTo()
+    {
+        ModalWatcher watcher;
+        auto w = Fixture::window();
+        TBrowserHost *engine = w->pages().ActiveEngine();
+        QVERIFY(EngineWaits::loadAndWait(*engine, at("a.test", "/linking")));
+        const int before = watcher.dialogCount();
+        EngineWaits::evaluate(*engine, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))");
+        QWidget *page = engine->focusProxy() ? engine->focusProxy() : engine;
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(200, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->LocationURL(), at("b.test", "/flood"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloadBars(*w) == 1, 20000);
+        QCOMPARE(watcher.dialogCount(), before);
     }
 
     // A click in the page is no act in another site's frame in it.

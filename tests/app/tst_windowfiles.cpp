@@ -3,6 +3,7 @@
 #include "platform/HistoryStore.h"
 #include "support/BrowserWindowFixture.h"
 #include "support/DownloadServer.h"
+#include "support/EngineWaits.h"
 #include "support/ModalWatcher.h"
 #include "support/PageFolder.h"
 #include "support/TestEnvironment.h"
@@ -151,7 +152,7 @@ private slots:
         QString offered;
         ModalWatcher watcher;
         watcher.setDialogHandler(typeInto(target, -1, &offered));
-        engine->page()->runJavaScript(QString("document.getElementById('%1').click()").arg(link));
+        QVERIFY(EngineWaits::clickElement(*engine, link));
         QTRY_COMPARE_WITH_TIMEOUT(contents(target), bytes, 20000);
         QCOMPARE(watcher.dialogCount(), 1);
         QCOMPARE(QFileInfo(offered).fileName(), suggested);
@@ -183,7 +184,7 @@ private slots:
         const QString target = m_files.path("broken.bin");
         ModalWatcher watcher;
         watcher.setDialogHandler(typeInto(target));
-        engine->page()->runJavaScript("document.getElementById('broken').click()");
+        QVERIFY(EngineWaits::clickElement(*engine, "broken"));
         DownloadsWindow *list = w->downloads().window();
         QTRY_VERIFY_WITH_TIMEOUT(list->list()
                                      ->currentIndex()

@@ -38,4 +38,20 @@ inline QVariant evaluate(TWebBrowser &engine, const QString &script, int timeout
     return answer->value;
 }
 
+// The user's click on the middle of the page's element with that id, sent
+// to the engine's widget as the window system would.
+inline bool clickElement(TWebBrowser &engine, const QString &id)
+{
+    const QVariantList at =
+        evaluate(engine, QStringLiteral("(function(){ const r = document.getElementById('%1').getBoundingClientRect();"
+                                        " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+                             .arg(id))
+            .toList();
+    if (at.size() != 2)
+        return false;
+    QWidget *page = engine.focusProxy() ? engine.focusProxy() : &engine;
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(int(at[0].toDouble()), int(at[1].toDouble())));
+    return true;
+}
+
 } // namespace EngineWaits
