@@ -17,10 +17,8 @@ constexpr int kShownNameLength = 80;
 
 QString siteText(const QUrl &page)
 {
-    const QString host = HostDisplay::displayHost(page.host(QUrl::EncodeUnicode));
-    if (host.isEmpty())
-        return QObject::tr("This page");
-    return page.port() < 0 ? host : QStringLiteral("%1:%2").arg(host).arg(page.port());
+    const QString site = HostDisplay::displaySite(page);
+    return site.isEmpty() ? QObject::tr("This page") : site;
 }
 
 QString shownName(const QString &name)

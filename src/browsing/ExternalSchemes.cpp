@@ -12,13 +12,10 @@
 namespace {
 
 // The site as the question names it, its host as the user must read it.
-QString siteText(const QUrl &site)
+QString siteText(const QUrl &page)
 {
-    if (site.host().isEmpty())
-        return QObject::tr("This page");
-    const QString host = HostDisplay::displayHost(site.host());
-    const int port = site.port();
-    return port < 0 ? host : QStringLiteral("%1:%2").arg(host).arg(port);
+    const QString site = HostDisplay::displaySite(page);
+    return site.isEmpty() ? QObject::tr("This page") : site;
 }
 
 bool neverHandedOut(const QString &scheme)

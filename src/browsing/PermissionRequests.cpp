@@ -14,11 +14,8 @@ using Feature = QWebEnginePage::Feature;
 
 QString siteText(const QUrl &origin)
 {
-    if (origin.host().isEmpty())
-        return QObject::tr("This page");
-    const QString host = HostDisplay::displayHost(origin.host());
-    const int port = origin.port();
-    return port < 0 ? host : QStringLiteral("%1:%2").arg(host).arg(port);
+    const QString site = HostDisplay::displaySite(origin);
+    return site.isEmpty() ? QObject::tr("This page") : site;
 }
 
 } // namespace

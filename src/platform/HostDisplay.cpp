@@ -185,12 +185,11 @@ bool allLatinLookalikeLetters(const QString &label, UScriptCode script)
     static const QString cyrillic = QStringLiteral(
         u"\u0430\u0432\u0435\u043a\u043c\u043d\u043e\u0440\u0441\u0442\u0443\u0445\u044c\u0456\u0457\u0458\u0455"
         u"\u0451\u04cf\u0501\u051b\u051d\u04af\u04bb\u050d\u0475\u0461\u04e7");
-    static const QString greek =
-        QStringLiteral(u"\u03b1\u03b3\u03b9\u03ba\u03bd\u03bf\u03c1\u03c4\u03c5\u03c7\u03c9");
+    static const QString greek = QStringLiteral(u"\u03b1\u03b3\u03b9\u03ba\u03bd\u03bf\u03c1\u03c4\u03c5\u03c7\u03c9");
     static const QString armenian =
         QStringLiteral(u"\u0561\u0563\u0566\u0570\u0575\u0578\u057d\u0580\u0582\u0581\u0585\u0584");
-    const QString *lookalikes = script == USCRIPT_CYRILLIC ? &cyrillic
-                                : script == USCRIPT_GREEK  ? &greek
+    const QString *lookalikes = script == USCRIPT_CYRILLIC   ? &cyrillic
+                                : script == USCRIPT_GREEK    ? &greek
                                 : script == USCRIPT_ARMENIAN ? &armenian
                                                              : nullptr;
     if (!lookalikes)
@@ -212,9 +211,9 @@ bool allLatinLookalikeLetters(const QString &label, UScriptCode script)
 // ㄧ ㄚ ㄇ ㄈ ㄒ ㄥ ㄨ ㄩ, and ㅣ ㅡ ㅇ.
 bool latinWithOnlyLookalikeCjk(const QString &label)
 {
-    static const QString lookalikes = QStringLiteral(
-        u"\u4e00\u4e28\u4e36\u4e3f\u30ce\u30fc\u3007\u53e3\u5de5\u535c\u4e5a\u5182\u531a\u51f5"
-        u"\u30ed\u30a8\u30c8\u3127\u311a\u3107\u3108\u3112\u3125\u3128\u3129\u3163\u3161\u3147");
+    static const QString lookalikes =
+        QStringLiteral(u"\u4e00\u4e28\u4e36\u4e3f\u30ce\u30fc\u3007\u53e3\u5de5\u535c\u4e5a\u5182\u531a\u51f5"
+                       u"\u30ed\u30a8\u30c8\u3127\u311a\u3107\u3108\u3112\u3125\u3128\u3129\u3163\u3161\u3147");
     bool latin = false;
     bool cjk = false;
     for (const char32_t c : label.toUcs4()) {
@@ -302,6 +301,14 @@ QString displayUrl(const QUrl &url)
     if (url.port() >= 0)
         text += QLatin1Char(':') + QString::number(url.port());
     return text + url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+}
+
+QString displaySite(const QUrl &url)
+{
+    const QString host = displayHost(url.host(QUrl::EncodeUnicode));
+    if (host.isEmpty())
+        return {};
+    return url.port() < 0 ? host : QStringLiteral("%1:%2").arg(host).arg(url.port());
 }
 
 QString displayAddress(const QString &text)

@@ -27,6 +27,11 @@ QString displayHost(const QString &hostAsciiOrUnicode);
 // Addresses without a host are shown as QUrl shows them.
 QString displayUrl(const QUrl &url);
 
+// The site of an address as bars and questions name it: its host as
+// displayHost shows it, with the port when the address gives one; empty
+// when the address has no host (a local file).
+QString displaySite(const QUrl &url);
+
 // Text that may be an address (an engine's location, a hovered link, a
 // history entry): displayUrl when it is one with a host, else as given.
 QString displayAddress(const QString &text);

@@ -133,14 +133,15 @@ void TestHostDisplay::addressesShowTheirHostThatWay_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("lookalike host stays encoded") << "http://xn--80ak6aa92e.com/login?next=/#top"
-                                                  << "http://xn--80ak6aa92e.com/login?next=/#top";
+    QTest::newRow("lookalike host stays encoded") << "http://xn--80ak6aa92e.example/login?next=/#top"
+                                                  << "http://xn--80ak6aa92e.example/login?next=/#top";
     QTest::newRow("readable host decoded, port and path kept")
-        << "https://xn--bcher-kva.de:8443/a/b?c=d#e" << u"https://bücher.de:8443/a/b?c=d#e"_qs;
-    QTest::newRow("Unicode host that is a lookalike") << u"https://аррӏе.com/"_qs << "https://xn--80ak6aa92e.com/";
+        << "https://xn--bcher-kva.example:8443/a/b?c=d#e" << u"https://bücher.example:8443/a/b?c=d#e"_qs;
+    QTest::newRow("Unicode host that is a lookalike")
+        << u"https://аррӏе.example/"_qs << "https://xn--80ak6aa92e.example/";
     // A user name could pose as the host.
-    QTest::newRow("user name and password left out") << "https://www.bank.example:secret@xn--80ak6aa92e.com/"
-                                                     << "https://xn--80ak6aa92e.com/";
+    QTest::newRow("user name and password left out") << "https://www.bank.example:secret@xn--80ak6aa92e.example/"
+                                                     << "https://xn--80ak6aa92e.example/";
     QTest::newRow("IPv6") << "http://[::1]:8080/x"
                           << "http://[::1]:8080/x";
     QTest::newRow("no host") << "about:blank"
