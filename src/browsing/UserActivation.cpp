@@ -41,14 +41,11 @@ void UserActivation::grant(QWebEngineView *view)
             m_lastInput.remove(view);
             m_watched.remove(view);
         });
-        // An act is the document's it was done in, or the one it opened: a
-        // document that loaded after it (a page reached by a click, sent on
-        // by its own script) did not have it. A download the act asked for
-        // loads no document, so it keeps it.
-        connect(view, &QWebEngineView::loadFinished, this, [this, view](bool loaded) {
-            if (loaded)
-                m_lastInput.remove(view);
-        });
+        // An act is the document's it was done in: one that came after it
+        // (a page reached by a click, sent on by its own script) did not have
+        // it, from the moment it is the page's, loaded or not. A download the
+        // act asked for brings no document, so it keeps it.
+        connect(view, &QWebEngineView::urlChanged, this, [this, view] { m_lastInput.remove(view); });
     }
     m_lastInput.insert(view, m_clock.elapsed());
 }

@@ -12,6 +12,7 @@
 #include "widgets/NoticeBar.h"
 
 #include <QHttpServer>
+#include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QTcpServer>
 
@@ -37,6 +38,7 @@ class TestDownloadActivation : public QObject
 
     QHttpServer m_server;
     quint16 m_port = 0;
+    QTcpServer m_silent; // takes connections and never answers
 
     QString at(const char *host, const char *path) const
     {
@@ -56,11 +58,22 @@ private slots:
             return QHttpServerResponse("text/html",
                                        "<script>location.replace('" + at("b.test", "/flood").toUtf8() + "')</script>");
         });
-        // A link the user clicks to another site's page.
-        m_server.route("/linking", [this] {
+        // A link the user clicks to another site's page; ?to names the page.
+        m_server.route("/linking", [this](const QHttpServerRequest &request) {
+            const QByteArray to = request.query().queryItemValue("to").toUtf8();
             return QHttpServerResponse("text/html", "<html><body style='margin:0'><a href='" +
-                                                        at("b.test", "/flood").toUtf8() +
+                                                        at("b.test", to.constData()).toUtf8() +
                                                         "' style='display:block;width:400px;height:200px'>go</a>"
+                                                        "</body></html>");
+        });
+        QVERIFY(m_silent.listen(QHostAddress::LocalHost));
+        // A page that never finishes loading, and downloads meanwhile.
+        m_server.route("/unfinished", [this] {
+            return QHttpServerResponse("text/html", "<html><body><a id='f' href='/file'>file</a><img src='http://"
+                                                    "127.0.0.1:" +
+                                                        QByteArray::number(m_silent.serverPort()) +
+                                                        "/never'><script>setTimeout(() => "
+                                                        "document.getElementById('f').click(), 1500)</script>"
                                                         "</body></html>");
         });
         // A page of the site's own, with another site's page in a frame.
@@ -94,17 +107,25 @@ private slots:
 
     // The click that led to a page is no act of that page's: once it has
     // loaded, its downloads get the bar.
+    void clickIsNoActOnThePageItLeadsTo_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("a page that loads") << "/flood";
+        QTest::newRow("a page still loading") << "/unfinished";
+    }
+
     void clickIsNoActOnThePageItLeadsTo()
     {
+        QFETCH(QString, to);
         ModalWatcher watcher;
         auto w = Fixture::window();
         TBrowserHost *engine = w->pages().ActiveEngine();
-        QVERIFY(EngineWaits::loadAndWait(*engine, at("a.test", "/linking")));
+        QVERIFY(EngineWaits::loadAndWait(*engine, at("a.test", "/linking?to=") + to));
         const int before = watcher.dialogCount();
         EngineWaits::evaluate(*engine, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))");
         QWidget *page = engine->focusProxy() ? engine->focusProxy() : engine;
         QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(200, 100));
-        QTRY_COMPARE_WITH_TIMEOUT(engine->LocationURL(), at("b.test", "/flood"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->LocationURL(), at("b.test", qPrintable(to)), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(downloadBars(*w) == 1, 20000);
         QCOMPARE(watcher.dialogCount(), before);
     }
