@@ -142,7 +142,7 @@ bool SessionKeeper::restore(const Session &session, const std::function<bool()> 
                 m_heldAddresses.insert(engine, saved.address);
                 connect(engine, &QObject::destroyed, this, [this, engine] { m_heldAddresses.remove(engine); });
             }
-            engine->HoldUnloaded();
+            engine->HoldUnloaded(m_heldAddresses.value(engine));
         }
         if (i <= session.activePage)
             active = index;

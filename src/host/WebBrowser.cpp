@@ -269,15 +269,17 @@ void TWebBrowser::EndScriptDialog()
         dialog->answer(false);
 }
 
-void TWebBrowser::HoldUnloaded()
+void TWebBrowser::HoldUnloaded(const QString &address)
 {
     m_held = true;
+    m_heldAddress = address;
     m_page->setVisible(false);
     m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
 }
 
 void TWebBrowser::ReleaseHeld()
 {
+    m_heldAddress.clear();
     if (!std::exchange(m_held, false))
         return;
     if (isVisible()) {
@@ -389,7 +391,8 @@ QString TWebBrowser::LocationURL() const
     // A back/forward list put back from a saved session names its page
     // before the engine has started loading it.
     const QUrl url = m_page->url();
-    return (url.isEmpty() ? m_page->history()->currentItem().url() : url).toString();
+    const QString shown = (url.isEmpty() ? m_page->history()->currentItem().url() : url).toString();
+    return shown.isEmpty() && m_held ? m_heldAddress : shown;
 }
 
 QString TWebBrowser::LocationName() const

@@ -73,7 +73,9 @@ public:
     // Unloads the page and keeps it unloaded even in front (the engine loads
     // a page again as soon as it is shown), until ReleaseHeld or a
     // navigation: for a page that should not run before the user says so.
-    void HoldUnloaded();
+    // address: where the page is on its way to when it has no list of its
+    // own, answered by LocationURL while it is held.
+    void HoldUnloaded(const QString &address = {});
     void ReleaseHeld();
     bool HeldUnloaded() const { return m_held; }
     // After this many dialogs in a run (each opened within kDialogRunGapMs
@@ -144,6 +146,7 @@ private:
     bool m_visibleFlag = true;
     bool m_quietDialogs = false;
     bool m_held = false;
+    QString m_heldAddress;
     // The script dialog under way, and what came before it.
     QEventLoop *m_dialogLoop = nullptr;
     QPointer<ScriptDialog> m_dialog;

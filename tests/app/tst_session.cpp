@@ -425,6 +425,9 @@ private slots:
         if (inFront) {
             auto *cover = engine->findChild<PageCover *>(QStringLiteral("StoppedPageCover"));
             QVERIFY(cover && cover->isVisible());
+            // Held, it still names its address: it is no blank page for the
+            // next address to take.
+            QCOMPARE(engine->LocationURL(), session.pages[damaged].address);
             QPushButton *load = cover->findChild<QPushButton *>();
             QVERIFY(load);
             load->click();
